@@ -1,0 +1,356 @@
+#include "api/actions.h"
+
+#include "api/api_error.h"
+#include "resources/attachments.h"
+#include "resources/chapters.h"
+#include "resources/conversations.h"
+#include "resources/document_text.h"
+#include "resources/documents.h"
+#include "resources/drafts.h"
+#include "resources/paragraphs.h"
+#include "resources/templates.h"
+#include "resources/turns.h"
+
+namespace lectorin {
+namespace {
+
+constexpr size_t kParagraphLimit = 100000;   // what the editor lets a paragraph hold
+constexpr size_t kAttachmentLimit = 200000;  // and an attachment
+
+void check_length(const std::string& text, size_t limit, const char* what) {
+  if (utf16_length(text) > limit) {
+    throw ApiError(err::kTooLarge, "field.tooLong", {what, std::to_string(limit)});
+  }
+}
+
+json ok() { return nullptr; }
+
+// Documents
+
+json documents_list(ActionContext& c, const Fields&) {
+  return c.data.transact([](Store& s) { return list_documents(s); });
+}
+
+json documents_get(ActionContext& c, const Fields& f) {
+  return c.data.transact([&](Store& s) { return get_document(s, f.id("docId")); });
+}
+
+json documents_create(ActionContext& c, const Fields& f) {
+  std::string title = f.text("title");
+  std::string description = f.optional_text("description").value_or("");
+  std::string template_id = f.optional_text("templateId").value_or("novel");
+  return c.data.transact([&](Store& s) { return create_document(s, title, description, template_id); });
+}
+
+json documents_update(ActionContext& c, const Fields& f) {
+  std::string doc_id = f.id("docId");
+  auto title = f.optional_text("title");
+  auto description = f.optional_text("description");
+  return c.data.transact([&](Store& s) { return update_document(s, doc_id, title, description); });
+}
+
+json documents_delete(ActionContext& c, const Fields& f) {
+  c.data.transact([&](Store& s) { delete_document(s, f.id("docId")); });
+  return ok();
+}
+
+json documents_reorder_chapters(ActionContext& c, const Fields& f) {
+  std::string doc_id = f.id("docId");
+  auto order = f.id_list("chapterOrder");
+  c.data.transact([&](Store& s) { reorder_chapters(s, doc_id, order); });
+  return ok();
+}
+
+json documents_import_text(ActionContext& c, const Fields& f) {
+  std::string title = f.text("title");
+  std::string template_id = f.optional_text("templateId").value_or("novel");
+  std::string content = f.text("content");
+  size_t length = utf16_length(content);
+  if (length > kImportLimit) throw ApiError(err::kTooLarge, "import.tooLarge", {std::to_string(length)});
+  auto chapters = split_text(content, message_text("import.openingChapter", {}, c.language),
+                             message_text("import.firstChapter", {}, c.language));
+  if (chapters.empty()) throw ApiError(err::kBadRequest, "import.empty");
+  if (title.empty()) title = message_text("export.untitled", {}, c.language);
+  return c.data.transact([&](Store& s) { return import_document(s, title, template_id, chapters); });
+}
+
+// Chapters
+
+json chapters_list(ActionContext& c, const Fields& f) {
+  return c.data.transact([&](Store& s) { return list_chapters(s, f.id("docId")); });
+}
+
+json chapters_create(ActionContext& c, const Fields& f) {
+  std::string doc_id = f.id("docId");
+  std::string title = f.text("title");
+  return c.data.transact([&](Store& s) { return create_chapter(s, doc_id, title); });
+}
+
+json chapters_update(ActionContext& c, const Fields& f) {
+  std::string doc_id = f.id("docId");
+  std::string chapter_id = f.id("chapterId");
+  auto title = f.optional_text("title");
+  return c.data.transact([&](Store& s) { return update_chapter(s, doc_id, chapter_id, title); });
+}
+
+json chapters_delete(ActionContext& c, const Fields& f) {
+  std::string doc_id = f.id("docId");
+  std::string chapter_id = f.id("chapterId");
+  c.data.transact([&](Store& s) { delete_chapter(s, doc_id, chapter_id); });
+  return ok();
+}
+
+// Paragraphs
+
+json paragraphs_list(ActionContext& c, const Fields& f) {
+  std::string doc_id = f.id("docId");
+  std::string chapter_id = f.id("chapterId");
+  return c.data.transact([&](Store& s) { return list_paragraphs(s, doc_id, chapter_id); });
+}
+
+json paragraphs_create(ActionContext& c, const Fields& f) {
+  std::string doc_id = f.id("docId");
+  std::string chapter_id = f.id("chapterId");
+  std::string name = f.optional_text("name").value_or("");
+  return c.data.transact([&](Store& s) { return create_paragraph(s, doc_id, chapter_id, name); });
+}
+
+json paragraphs_update(ActionContext& c, const Fields& f) {
+  std::string doc_id = f.id("docId");
+  std::string chapter_id = f.id("chapterId");
+  std::string paragraph_id = f.id("paragraphId");
+  auto draft_id = f.optional_text("currentDraftId");
+  auto name = f.optional_text("name");
+  return c.data.transact(
+      [&](Store& s) { return update_paragraph(s, doc_id, chapter_id, paragraph_id, draft_id, name); });
+}
+
+json paragraphs_delete(ActionContext& c, const Fields& f) {
+  std::string doc_id = f.id("docId");
+  std::string chapter_id = f.id("chapterId");
+  std::string paragraph_id = f.id("paragraphId");
+  c.data.transact([&](Store& s) { delete_paragraph(s, doc_id, chapter_id, paragraph_id); });
+  return ok();
+}
+
+json paragraphs_reorder(ActionContext& c, const Fields& f) {
+  std::string doc_id = f.id("docId");
+  std::string chapter_id = f.id("chapterId");
+  auto order = f.id_list("paragraphOrder");
+  c.data.transact([&](Store& s) { reorder_paragraphs(s, doc_id, chapter_id, order); });
+  return ok();
+}
+
+// Paragraph versions
+
+struct ParagraphRef {
+  std::string doc_id, chapter_id, paragraph_id;
+  explicit ParagraphRef(const Fields& f)
+      : doc_id(f.id("docId")), chapter_id(f.id("chapterId")), paragraph_id(f.id("paragraphId")) {}
+  void require(Store& s) const { require_paragraph(s, doc_id, chapter_id, paragraph_id); }
+};
+
+json paragraph_drafts_list(ActionContext& c, const Fields& f) {
+  ParagraphRef p(f);
+  auto limit = f.optional_integer("limit");
+  return c.data.transact([&](Store& s) {
+    p.require(s);
+    return list_versions(s, kParagraphVersions, p.paragraph_id, limit);
+  });
+}
+
+json paragraph_drafts_create(ActionContext& c, const Fields& f) {
+  ParagraphRef p(f);
+  std::string content = f.text("content");
+  check_length(content, kParagraphLimit, "content");
+  return c.data.transact([&](Store& s) {
+    p.require(s);
+    json draft = create_version(s, kParagraphVersions, p.paragraph_id, content);
+    touch_document(s, p.doc_id);
+    return draft;
+  });
+}
+
+json paragraph_drafts_delete(ActionContext& c, const Fields& f) {
+  ParagraphRef p(f);
+  std::string draft_id = f.id("draftId");
+  c.data.transact([&](Store& s) {
+    p.require(s);
+    delete_version(s, kParagraphVersions, p.doc_id, p.paragraph_id, draft_id);
+    touch_document(s, p.doc_id);
+  });
+  return ok();
+}
+
+// Attachments and their versions
+
+json attachments_list(ActionContext& c, const Fields& f) {
+  return c.data.transact([&](Store& s) { return list_attachments(s, f.id("docId")); });
+}
+
+json attachments_ensure(ActionContext& c, const Fields& f) {
+  std::string doc_id = f.id("docId");
+  std::string type = f.id("type");
+  return c.data.transact([&](Store& s) { return ensure_attachment(s, doc_id, type); });
+}
+
+json attachments_update(ActionContext& c, const Fields& f) {
+  std::string doc_id = f.id("docId");
+  std::string type = f.id("type");
+  std::string draft_id = f.text("currentDraftId");
+  c.data.transact([&](Store& s) { set_attachment_draft(s, doc_id, type, draft_id); });
+  return ok();
+}
+
+json attachment_drafts_list(ActionContext& c, const Fields& f) {
+  std::string doc_id = f.id("docId");
+  std::string type = f.id("type");
+  auto limit = f.optional_integer("limit");
+  return c.data.transact(
+      [&](Store& s) { return list_versions(s, kAttachmentVersions, attachment_id(s, doc_id, type), limit); });
+}
+
+json attachment_drafts_create(ActionContext& c, const Fields& f) {
+  std::string doc_id = f.id("docId");
+  std::string type = f.id("type");
+  std::string content = f.text("content");
+  check_length(content, kAttachmentLimit, "content");
+  return c.data.transact([&](Store& s) {
+    json draft = create_version(s, kAttachmentVersions, attachment_id(s, doc_id, type), content);
+    touch_document(s, doc_id);
+    return draft;
+  });
+}
+
+json attachment_drafts_delete(ActionContext& c, const Fields& f) {
+  std::string doc_id = f.id("docId");
+  std::string type = f.id("type");
+  std::string draft_id = f.id("draftId");
+  c.data.transact([&](Store& s) {
+    delete_version(s, kAttachmentVersions, doc_id, attachment_id(s, doc_id, type), draft_id);
+    touch_document(s, doc_id);
+  });
+  return ok();
+}
+
+json templates_list(ActionContext&, const Fields&) { return all_templates(); }
+
+// Conversations and turns
+
+ConversationTarget target_of(const Fields& f) {
+  return ConversationTarget{f.id("type"), f.id("parentId"), f.optional_text("draftId").value_or(""),
+                            f.optional_text("chapterId").value_or("")};
+}
+
+json conversations_list(ActionContext& c, const Fields& f) {
+  std::string doc_id = f.id("docId");
+  ConversationTarget target = target_of(f);
+  return c.data.transact([&](Store& s) { return list_conversations(s, doc_id, target); });
+}
+
+json conversations_create(ActionContext& c, const Fields& f) {
+  std::string doc_id = f.id("docId");
+  ConversationTarget target = target_of(f);
+  return c.data.transact([&](Store& s) { return create_conversation(s, doc_id, target); });
+}
+
+json conversations_delete(ActionContext& c, const Fields& f) {
+  std::string doc_id = f.id("docId");
+  std::string conv_id = f.id("convId");
+  c.data.transact([&](Store& s) { delete_conversation(s, doc_id, conv_id); });
+  return ok();
+}
+
+json turns_list(ActionContext& c, const Fields& f) {
+  std::string doc_id = f.id("docId");
+  std::string conv_id = f.id("convId");
+  return c.data.transact([&](Store& s) { return list_turns(s, doc_id, conv_id); });
+}
+
+// The optional first answer: a text, or an object with content and thinking.
+std::optional<Answer> answer_of(const Fields& f) {
+  if (!f.has("answer")) return std::nullopt;
+  const json& value = f.raw("answer");
+  if (value.is_string()) return Answer{value.get<std::string>(), ""};
+  if (value.is_object() && value.value("content", json()).is_string()) {
+    json thinking = value.value("thinking", json(""));
+    return Answer{value["content"].get<std::string>(), thinking.is_string() ? thinking.get<std::string>() : ""};
+  }
+  throw mistyped_field("answer", "text");
+}
+
+json turns_create(ActionContext& c, const Fields& f) {
+  std::string doc_id = f.id("docId");
+  std::string conv_id = f.id("convId");
+  std::string question = f.optional_text("question").value_or("");
+  bool visible = f.optional_boolean("questionVisible").value_or(true);
+  auto answer = answer_of(f);
+  return c.data.transact([&](Store& s) { return create_turn(s, doc_id, conv_id, question, visible, answer); });
+}
+
+json turns_get(ActionContext& c, const Fields& f) {
+  std::string doc_id = f.id("docId");
+  std::string turn_id = f.id("turnId");
+  auto conv_id = f.optional_text("convId");
+  return c.data.transact([&](Store& s) { return get_turn(s, doc_id, turn_id, conv_id); });
+}
+
+json turns_select_answer(ActionContext& c, const Fields& f) {
+  std::string doc_id = f.id("docId");
+  std::string turn_id = f.id("turnId");
+  auto conv_id = f.optional_text("convId");
+  int64_t index = f.integer("answerIndex");
+  c.data.transact([&](Store& s) { select_answer(s, doc_id, turn_id, conv_id, index); });
+  return ok();
+}
+
+// Settings
+
+json settings_get(ActionContext& c, const Fields&) { return c.settings.public_view(); }
+
+json settings_update(ActionContext& c, const Fields& f) { return c.settings.update(f.body()); }
+
+}  // namespace
+
+const std::map<std::string, ActionHandler>& action_table() {
+  static const std::map<std::string, ActionHandler> table = {
+      {"documents.list", documents_list},
+      {"documents.get", documents_get},
+      {"documents.create", documents_create},
+      {"documents.update", documents_update},
+      {"documents.delete", documents_delete},
+      {"documents.reorderChapters", documents_reorder_chapters},
+      {"documents.importText", documents_import_text},
+      {"chapters.list", chapters_list},
+      {"chapters.create", chapters_create},
+      {"chapters.update", chapters_update},
+      {"chapters.delete", chapters_delete},
+      {"paragraphs.list", paragraphs_list},
+      {"paragraphs.create", paragraphs_create},
+      {"paragraphs.update", paragraphs_update},
+      {"paragraphs.delete", paragraphs_delete},
+      {"paragraphs.reorder", paragraphs_reorder},
+      {"paragraphDrafts.list", paragraph_drafts_list},
+      {"paragraphDrafts.create", paragraph_drafts_create},
+      {"paragraphDrafts.delete", paragraph_drafts_delete},
+      {"attachments.list", attachments_list},
+      {"attachments.ensure", attachments_ensure},
+      {"attachments.update", attachments_update},
+      {"attachmentDrafts.list", attachment_drafts_list},
+      {"attachmentDrafts.create", attachment_drafts_create},
+      {"attachmentDrafts.delete", attachment_drafts_delete},
+      {"templates.list", templates_list},
+      {"conversations.list", conversations_list},
+      {"conversations.create", conversations_create},
+      {"conversations.delete", conversations_delete},
+      {"turns.list", turns_list},
+      {"turns.create", turns_create},
+      {"turns.get", turns_get},
+      {"turns.selectAnswer", turns_select_answer},
+      {"settings.get", settings_get},
+      {"settings.update", settings_update},
+  };
+  return table;
+}
+
+}  // namespace lectorin

@@ -1,0 +1,26 @@
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "api/fields.h"
+#include "api/messages.h"
+#include "settings/settings_store.h"
+#include "storage/data_service.h"
+
+namespace lectorin {
+
+struct ActionContext {
+  DataService& data;
+  SettingsStore& settings;
+  Language language;
+};
+
+using ActionHandler = std::function<nlohmann::json(ActionContext&, const Fields&)>;
+
+// Every JSON call action, by name. Streams and downloads are served apart.
+const std::map<std::string, ActionHandler>& action_table();
+
+}  // namespace lectorin

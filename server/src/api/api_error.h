@@ -1,0 +1,51 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace lectorin {
+
+// An action failure that the writer is meant to read. It names a message of
+// the message table (translated at the edge) and the machine code sent as
+// errCode. Thrown by storage and actions, caught once where the reply is made.
+class ApiError : public std::runtime_error {
+ public:
+  ApiError(std::string code, std::string message_key, std::vector<std::string> args = {})
+      : std::runtime_error(message_key), code_(std::move(code)), key_(std::move(message_key)), args_(std::move(args)) {}
+
+  const std::string& code() const { return code_; }
+  const std::string& key() const { return key_; }
+  const std::vector<std::string>& args() const { return args_; }
+
+ private:
+  std::string code_;
+  std::string key_;
+  std::vector<std::string> args_;
+};
+
+// The errCode values the front end may meet.
+namespace err {
+inline const std::string kBadRequest = "BAD_REQUEST";
+inline const std::string kUnknownAction = "UNKNOWN_ACTION";
+inline const std::string kNotFound = "NOT_FOUND";
+inline const std::string kWrongDocument = "WRONG_DOCUMENT";
+inline const std::string kTooLarge = "TOO_LARGE";
+inline const std::string kInvalidSetting = "INVALID_SETTING";
+inline const std::string kDiskFull = "DISK_FULL";
+inline const std::string kReadOnly = "READ_ONLY";
+inline const std::string kStorage = "STORAGE_ERROR";
+inline const std::string kStarting = "STARTING";
+}  // namespace err
+
+inline ApiError missing_field(const std::string& field) { return ApiError(err::kBadRequest, "field.missing", {field}); }
+inline ApiError mistyped_field(const std::string& field, const std::string& type) {
+  return ApiError(err::kBadRequest, "field.type", {field, type});
+}
+inline ApiError not_found(const std::string& what, const std::string& id) {
+  return ApiError(err::kNotFound, "notFound." + what, {id});
+}
+inline ApiError wrong_document(const std::string& what, const std::string& id) {
+  return ApiError(err::kWrongDocument, "wrongDocument." + what, {id});
+}
+
+}  // namespace lectorin

@@ -1,0 +1,92 @@
+#include "api/messages.h"
+
+#include <map>
+#include <utility>
+
+namespace lectorin {
+namespace {
+
+using Texts = std::pair<const char*, const char*>;  // Chinese, English
+
+const std::map<std::string, Texts>& table() {
+  static const std::map<std::string, Texts> texts = {
+      {"request.malformedJson", {"请求内容不是有效的 JSON", "The request body is not valid JSON"}},
+      {"request.tooDeep", {"请求内容嵌套过深", "The request body is nested too deeply"}},
+      {"request.notObject", {"请求内容必须是 JSON 对象", "The request body must be a JSON object"}},
+      {"request.tooLarge", {"请求内容过大", "The request body is too large"}},
+      {"request.forbidden", {"拒绝访问：请求不是来自本机应用", "Forbidden: the request did not come from this app"}},
+      {"request.contentType", {"请求必须使用 application/json", "Requests must use application/json"}},
+      {"request.notFound", {"找不到该地址", "Not found"}},
+      {"request.server", {"服务器内部错误", "Internal server error"}},
+      {"action.unknown", {"未知操作：{0}", "Unknown action: {0}"}},
+      {"field.missing", {"缺少字段：{0}", "Missing field: {0}"}},
+      {"field.type", {"字段 {0} 必须是{1}", "Field {0} must be {1}"}},
+      {"field.empty", {"字段 {0} 不能为空", "Field {0} must not be empty"}},
+      {"field.tooLong", {"{0} 过长：最多 {1} 个字符", "{0} is too long: at most {1} characters"}},
+      {"field.badValue", {"字段 {0} 的值无效：{1}", "Invalid value for {0}: {1}"}},
+      {"order.mismatch", {"顺序必须恰好列出每一项一次", "The order must list every item exactly once"}},
+      {"notFound.document", {"找不到文档：{0}", "Document not found: {0}"}},
+      {"notFound.chapter", {"找不到章节：{0}", "Chapter not found: {0}"}},
+      {"notFound.paragraph", {"找不到段落：{0}", "Paragraph not found: {0}"}},
+      {"notFound.draft", {"找不到版本：{0}", "Version not found: {0}"}},
+      {"notFound.attachment", {"找不到附件：{0}", "Attachment not found: {0}"}},
+      {"notFound.template", {"找不到模板：{0}", "Template not found: {0}"}},
+      {"notFound.conversation", {"找不到对话：{0}", "Conversation not found: {0}"}},
+      {"notFound.turn", {"找不到对话轮次：{0}", "Turn not found: {0}"}},
+      {"wrongDocument.chapter", {"章节 {0} 不属于该文档", "Chapter {0} belongs to another document"}},
+      {"wrongDocument.paragraph", {"段落 {0} 不属于该章节", "Paragraph {0} belongs to another chapter"}},
+      {"wrongDocument.draft", {"版本 {0} 不属于该段落或附件", "Version {0} belongs to another paragraph or attachment"}},
+      {"wrongDocument.conversation", {"对话 {0} 不属于该文档", "Conversation {0} belongs to another document"}},
+      {"wrongDocument.turn", {"对话轮次 {0} 不属于该对话", "Turn {0} belongs to another conversation"}},
+      {"attachment.typeNotInTemplate",
+       {"该文档的模板没有“{0}”类型的附件", "The document's template has no attachment of type \"{0}\""}},
+      {"conversation.badType", {"未知的对话类型：{0}", "Unknown conversation type: {0}"}},
+      {"turn.answerIndex", {"答案序号超出范围：{0}", "Answer index out of range: {0}"}},
+      {"import.tooLarge",
+       {"导入的文字过长：最多 100,000 字，当前 {0} 字", "The text is too long to import: at most 100,000 characters, got {0}"}},
+      {"import.empty", {"没有可导入的文字", "There is no text to import"}},
+      {"import.openingChapter", {"开篇", "Opening"}},
+      {"import.firstChapter", {"第一章", "Chapter 1"}},
+      {"export.untitled", {"未命名", "Untitled"}},
+      {"settings.badStyle",
+       {"审阅风格必须是 gentle、strict 或 praise", "The review style must be gentle, strict or praise"}},
+      {"settings.dataDirNotAbsolute", {"数据目录必须是绝对路径：{0}", "The data directory must be an absolute path: {0}"}},
+      {"settings.dataDirUnusable",
+       {"无法使用该数据目录（{0}）：{1}", "The data directory cannot be used ({0}): {1}"}},
+      {"settings.writeFailed", {"无法保存设置：{0}", "Could not save the settings: {0}"}},
+      {"storage.diskFull", {"磁盘空间已满，未能保存，请释放空间后重试", "The disk is full: nothing was saved. Free some space and try again"}},
+      {"storage.readOnly", {"数据目录只读，未能保存", "The data directory is read-only: nothing was saved"}},
+      {"storage.failed", {"存储出错：{0}", "Storage error: {0}"}},
+      {"storage.starting", {"数据仍在加载，请稍后重试", "The data is still loading; please try again shortly"}},
+  };
+  return texts;
+}
+
+}  // namespace
+
+Language pick_language(const std::string& x_language, const std::string& accept_language) {
+  if (x_language.rfind("en", 0) == 0) return Language::English;
+  if (x_language.rfind("zh", 0) == 0) return Language::Chinese;
+  if (accept_language.rfind("en", 0) == 0) return Language::English;
+  return Language::Chinese;
+}
+
+std::string message_text(const std::string& key, const std::vector<std::string>& args, Language language) {
+  auto found = table().find(key);
+  std::string pattern = key;
+  if (found != table().end()) pattern = language == Language::English ? found->second.second : found->second.first;
+  std::string out;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '{' && i + 2 < pattern.size() && pattern[i + 2] == '}' && pattern[i + 1] >= '0' &&
+        pattern[i + 1] <= '9') {
+      size_t index = static_cast<size_t>(pattern[i + 1] - '0');
+      if (index < args.size()) out += args[index];
+      i += 2;
+      continue;
+    }
+    out += pattern[i];
+  }
+  return out;
+}
+
+}  // namespace lectorin

@@ -1,0 +1,179 @@
+#include "http/api_server.h"
+
+#include <iostream>
+
+#include "api/actions.h"
+#include "api/api_error.h"
+#include "http/request_guard.h"
+#include "resources/document_text.h"
+#include "resources/documents.h"
+
+namespace lectorin {
+namespace {
+
+using nlohmann::json;
+
+// Enough workers that long AI streams, each holding one, never starve the
+// ordinary calls of the page.
+constexpr size_t kWorkerThreads = 48;
+
+Language language_of(const httplib::Request& request) {
+  return pick_language(request.get_header_value("X-Language"), request.get_header_value("Accept-Language"));
+}
+
+void reply_json(httplib::Response& response, int status, const json& body) {
+  response.status = status;
+  response.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
+}
+
+void reply_protocol_error(httplib::Response& response, int status, const std::string& key, Language language) {
+  reply_json(response, status, json{{"error", message_text(key, {}, language)}});
+}
+
+json failure(const std::string& code, const std::string& key, const std::vector<std::string>& args, Language language) {
+  return json{{"success", false}, {"error", message_text(key, args, language)}, {"errCode", code}};
+}
+
+// The one place where every failure of an action becomes an envelope.
+json failure_envelope(std::exception_ptr thrown, Language language) {
+  try {
+    std::rethrow_exception(thrown);
+  } catch (const ApiError& error) {
+    return failure(error.code(), error.key(), error.args(), language);
+  } catch (const StorageError& error) {
+    if (error.code() == SQLITE_FULL) return failure(err::kDiskFull, "storage.diskFull", {}, language);
+    if (error.code() == SQLITE_READONLY) return failure(err::kReadOnly, "storage.readOnly", {}, language);
+    std::cerr << "[api] storage error: " << error.what() << std::endl;
+    return failure(err::kStorage, "storage.failed", {error.what()}, language);
+  } catch (const std::exception& error) {
+    std::cerr << "[api] internal error: " << error.what() << std::endl;
+    return failure("INTERNAL", "request.server", {}, language);
+  }
+}
+
+std::string percent_encode(const std::string& text) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string markdown_disposition(const std::string& title) {
+  std::string fallback;
+  for (unsigned char c : title) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == ' ' || c == '.') fallback += static_cast<char>(c);
+  }
+  if (fallback.size() != title.size() || fallback.empty()) fallback = "document";
+  return "attachment; filename=\"" + fallback + ".md\"; filename*=UTF-8''" + percent_encode(title + ".md");
+}
+
+ApiServer::ApiServer(DataService& data, SettingsStore& settings, std::filesystem::path web_root)
+    : data_(data), settings_(settings), static_files_(std::move(web_root)) {
+  server_.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+  // Without TCP_NODELAY, keep-alive POSTs wait on delayed ACKs (~40 ms each).
+  server_.set_tcp_nodelay(true);
+  server_.set_keep_alive_max_count(10000);
+  server_.set_payload_max_length(kMaxBodyBytes);
+  install_routes();
+}
+
+int ApiServer::bind(const std::string& host, int port) {
+  int bound = port == 0 ? server_.bind_to_any_port(host) : (server_.bind_to_port(host, port) ? port : -1);
+  if (bound > 0) port_ = bound;
+  return bound;
+}
+
+bool ApiServer::listen() { return server_.listen_after_bind(); }
+
+void ApiServer::install_routes() {
+  server_.set_pre_routing_handler(
+      [this](const httplib::Request& request, httplib::Response& response) { return guard(request, response); });
+  server_.Post(R"(/api/([A-Za-z0-9_.]+))", [this](const httplib::Request& request, httplib::Response& response) {
+    handle_action(request, response);
+  });
+  server_.Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
+    static_files_.serve(request, response);
+  });
+  httplib::Server::HandlerWithResponse on_error = [](const httplib::Request& request, httplib::Response& response) {
+    if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+    Language language = language_of(request);
+    const char* key = response.status == 413 ? "request.tooLarge"
+                      : response.status == 404 ? "request.notFound"
+                      : response.status == 403 ? "request.forbidden"
+                      : response.status == 400 ? "request.malformedJson"
+                                               : "request.server";
+    reply_protocol_error(response, response.status, key, language);
+    return httplib::Server::HandlerResponse::Handled;
+  };
+  server_.set_error_handler(on_error);
+}
+
+httplib::Server::HandlerResponse ApiServer::guard(const httplib::Request& request, httplib::Response& response) {
+  Language language = language_of(request);
+  bool api = request.path.rfind("/api/", 0) == 0;
+  bool allowed = host_allowed(request.get_header_value("Host"), port_) &&
+                 (!api || origin_allowed(request.get_header_value("Origin"), request.has_header("Origin"), port_));
+  if (!allowed) {
+    reply_protocol_error(response, 403, "request.forbidden", language);
+    return httplib::Server::HandlerResponse::Handled;
+  }
+  if (api && request.method == "POST" && !is_json_content_type(request.get_header_value("Content-Type"))) {
+    reply_protocol_error(response, 403, "request.contentType", language);
+    return httplib::Server::HandlerResponse::Handled;
+  }
+  return httplib::Server::HandlerResponse::Unhandled;
+}
+
+void ApiServer::handle_action(const httplib::Request& request, httplib::Response& response) {
+  Language language = language_of(request);
+  std::string action = request.matches[1];
+  if (json_nesting_depth(request.body) > kMaxJsonDepth) {
+    return reply_protocol_error(response, 400, "request.tooDeep", language);
+  }
+  json body = request.body.empty() ? json::object() : json::parse(request.body, nullptr, false);
+  if (body.is_discarded()) return reply_protocol_error(response, 400, "request.malformedJson", language);
+  if (!body.is_object()) return reply_protocol_error(response, 400, "request.notObject", language);
+
+  if (action == "documents.export") return handle_export(body, language, response);
+  const auto& table = action_table();
+  auto handler = table.find(action);
+  if (handler == table.end()) {
+    return reply_json(response, 200, failure(err::kUnknownAction, "action.unknown", {action}, language));
+  }
+  ActionContext context{data_, settings_, language};
+  try {
+    json data = handler->second(context, Fields(body));
+    reply_json(response, 200, json{{"success", true}, {"data", data}});
+  } catch (...) {
+    reply_json(response, 200, failure_envelope(std::current_exception(), language));
+  }
+}
+
+void ApiServer::handle_export(const json& body, Language language, httplib::Response& response) {
+  try {
+    std::string doc_id = Fields(body).id("docId");
+    std::string untitled = message_text("export.untitled", {}, language);
+    auto [title, markdown] = data_.transact([&](Store& s) {
+      std::string stored = get_document(s, doc_id)["title"];
+      return std::make_pair(stored.empty() ? untitled : stored, export_markdown(s, doc_id, untitled));
+    });
+    response.status = 200;
+    response.set_header("Content-Disposition", markdown_disposition(title));
+    response.set_header("X-Content-Type-Options", "nosniff");
+    response.set_content(std::move(markdown), "text/markdown; charset=utf-8");
+  } catch (...) {
+    reply_json(response, 200, failure_envelope(std::current_exception(), language));
+  }
+}
+
+}  // namespace lectorin

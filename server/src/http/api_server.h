@@ -1,0 +1,47 @@
+#pragma once
+#include <httplib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+
+#include "api/messages.h"
+#include "http/static_files.h"
+#include "settings/settings_store.h"
+#include "storage/data_service.h"
+
+namespace lectorin {
+
+inline constexpr size_t kMaxBodyBytes = 32u * 1024 * 1024;
+inline constexpr size_t kMaxJsonDepth = 64;
+
+// The HTTP face of the server: the request guard, the front-end files, the
+// JSON call interface and the export download.
+class ApiServer {
+ public:
+  ApiServer(DataService& data, SettingsStore& settings, std::filesystem::path web_root);
+
+  // Binds to host:port (port 0 picks a free one); returns the port or -1.
+  int bind(const std::string& host, int port);
+  // Serves until stop(); returns false when listening failed.
+  bool listen();
+  void stop() { server_.stop(); }
+
+ private:
+  void install_routes();
+  httplib::Server::HandlerResponse guard(const httplib::Request& request, httplib::Response& response);
+  void handle_action(const httplib::Request& request, httplib::Response& response);
+  void handle_export(const nlohmann::json& body, Language language, httplib::Response& response);
+
+  DataService& data_;
+  SettingsStore& settings_;
+  StaticFiles static_files_;
+  httplib::Server server_;
+  std::atomic<int> port_{0};
+};
+
+// Content-Disposition for a download named `title` + ".md": an ASCII
+// fallback and the exact name as filename*=UTF-8''… with percent escapes.
+std::string markdown_disposition(const std::string& title);
+
+}  // namespace lectorin

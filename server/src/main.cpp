@@ -1,0 +1,63 @@
+// lectorin-server: the local server that keeps the writer's documents and
+// settings and serves the front end on a loopback port.
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+#include "http/api_server.h"
+#include "server_config.h"
+#include "settings/settings_store.h"
+#include "storage/data_service.h"
+
+namespace {
+
+// Stops the server cleanly on SIGINT or SIGTERM, so the database is closed
+// and the backup thread joined. (The shell kills us with SIGKILL, which the
+// database survives by design.)
+std::thread watch_stop_signals(lectorin::ApiServer& server) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  return std::thread([&server, signals] {
+    int received = 0;
+    sigwait(&signals, &received);
+    server.stop();
+  });
+}
+
+}  // namespace
+
+int main() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::string error;
+  auto config = lectorin::read_server_config(std::getenv, error);
+  if (!config) {
+    std::cerr << "lectorin-server: " << error << std::endl;
+    return 2;
+  }
+
+  lectorin::SettingsStore settings(config->config_dir, config->default_data_dir);
+  settings.load();
+  lectorin::DataService data(settings.data_dir());
+  lectorin::ApiServer server(data, settings, config->web_root);
+
+  int port = server.bind(config->host, config->port);
+  if (port < 0) {
+    std::cerr << "lectorin-server: cannot listen on " << config->host << ":" << config->port << std::endl;
+    return 1;
+  }
+  std::cout << "lectorin-server listening on http://" << config->host << ":" << port << "/" << std::endl;
+  std::cout << "data directory: " << data.data_dir().string() << std::endl;
+
+  // Signals are blocked before any other thread starts, so only the watcher gets them.
+  std::thread stopper = watch_stop_signals(server);
+  // The port answers at once; calls wait until the database is open.
+  std::thread opener([&data] { data.open(); });
+  bool served = server.listen();
+  opener.join();
+  stopper.detach();
+  return served ? 0 : 1;
+}

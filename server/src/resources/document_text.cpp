@@ -1,0 +1,41 @@
+#include "resources/document_text.h"
+
+#include "resources/chapters.h"
+#include "resources/documents.h"
+#include "resources/drafts.h"
+#include "resources/paragraphs.h"
+
+namespace lectorin {
+
+json import_document(Store& s, const std::string& title, const std::string& template_id,
+                     const std::vector<SplitChapter>& chapters) {
+  json document = create_document(s, title, "", template_id);
+  std::string doc_id = document["id"];
+  for (const SplitChapter& chapter : chapters) {
+    std::string chapter_id = create_chapter(s, doc_id, chapter.title)["id"];
+    for (const std::string& text : chapter.paragraphs) {
+      std::string paragraph_id = create_paragraph(s, doc_id, chapter_id, "")["id"];
+      create_version(s, kParagraphVersions, paragraph_id, text);
+    }
+  }
+  return get_document(s, doc_id);
+}
+
+std::string export_markdown(Store& s, const std::string& doc_id, const std::string& untitled) {
+  json document = get_document(s, doc_id);
+  std::string title = document["title"];
+  std::string out = "# " + (title.empty() ? untitled : title) + "\n";
+  auto chapters = s.db.prepare("SELECT id, title FROM chapters WHERE document_id = ? ORDER BY position, rowid");
+  chapters.bind(1, doc_id);
+  auto texts = s.db.prepare(
+      "SELECT d.content FROM paragraphs p JOIN paragraph_drafts d ON d.id = p.current_draft_id "
+      "WHERE p.chapter_id = ? ORDER BY p.position, p.rowid");
+  while (chapters.step()) {
+    out += "\n## " + chapters.text(1) + "\n";
+    texts.reset().bind(1, chapters.text(0));
+    while (texts.step()) out += "\n" + texts.text(0) + "\n";
+  }
+  return out;
+}
+
+}  // namespace lectorin

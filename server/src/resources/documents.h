@@ -1,0 +1,22 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "resources/store.h"
+
+namespace lectorin {
+
+json list_documents(Store& s);
+json get_document(Store& s, const std::string& doc_id);
+json create_document(Store& s, const std::string& title, const std::string& description, const std::string& template_id);
+json update_document(Store& s, const std::string& doc_id, const std::optional<std::string>& title,
+                     const std::optional<std::string>& description);
+void delete_document(Store& s, const std::string& doc_id);
+
+// Throws NOT_FOUND unless the document exists.
+void require_document(Store& s, const std::string& doc_id);
+std::string document_template_id(Store& s, const std::string& doc_id);
+// Any change inside a document moves it to the top of the list.
+void touch_document(Store& s, const std::string& doc_id);
+
+}  // namespace lectorin

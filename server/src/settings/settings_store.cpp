@@ -1,0 +1,144 @@
+#include "settings/settings_store.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "api/api_error.h"
+#include "settings/atomic_file.h"
+
+namespace lectorin {
+namespace {
+
+using nlohmann::json;
+
+std::string text_field(const json& changes, const char* name) {
+  const json& value = changes.at(name);
+  if (!value.is_string()) throw mistyped_field(name, "text");
+  return value.get<std::string>();
+}
+
+std::filesystem::path expand_home(const std::string& path) {
+  if (path == "~" || path.rfind("~/", 0) == 0) {
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::filesystem::path(home) / path.substr(path.size() > 1 ? 2 : 1);
+  }
+  return path;
+}
+
+}  // namespace
+
+std::string mask_api_key(const std::string& key) {
+  if (key.empty()) return "";
+  size_t shown = key.size() / 4;
+  size_t prefix = std::min<size_t>(3, shown);
+  size_t suffix = std::min<size_t>(4, shown);
+  return key.substr(0, prefix) + "…" + key.substr(key.size() - suffix);
+}
+
+SettingsStore::SettingsStore(std::filesystem::path config_dir, std::filesystem::path default_data_dir)
+    : config_dir_(std::move(config_dir)), default_data_dir_(std::move(default_data_dir)) {}
+
+void SettingsStore::load() {
+  std::filesystem::path file = config_dir_ / "settings.json";
+  std::ifstream in(file);
+  if (!in) return;
+  std::stringstream text;
+  text << in.rdbuf();
+  json stored = json::parse(text.str(), nullptr, false);
+  if (!stored.is_object()) {
+    std::filesystem::path aside = file;
+    aside += ".unreadable";
+    std::error_code ignored;
+    std::filesystem::rename(file, aside, ignored);
+    std::cerr << "[settings] " << file << " could not be read; kept as " << aside << ", using defaults\n";
+    return;
+  }
+  std::lock_guard guard(mutex_);
+  settings_.api_key = stored.value("apiKey", settings_.api_key);
+  settings_.api_base_url = stored.value("apiBaseUrl", settings_.api_base_url);
+  settings_.model = stored.value("model", settings_.model);
+  settings_.style = stored.value("style", settings_.style);
+  settings_.show_thinking = stored.value("showThinking", settings_.show_thinking);
+  settings_.data_dir = stored.value("dataDir", settings_.data_dir);
+}
+
+Settings SettingsStore::current() const {
+  std::lock_guard guard(mutex_);
+  return settings_;
+}
+
+std::filesystem::path SettingsStore::data_dir() const {
+  std::lock_guard guard(mutex_);
+  return settings_.data_dir.empty() ? default_data_dir_ : expand_home(settings_.data_dir);
+}
+
+json SettingsStore::public_view() const {
+  std::lock_guard guard(mutex_);
+  return view_locked();
+}
+
+json SettingsStore::view_locked() const {
+  std::string data_dir = settings_.data_dir.empty() ? default_data_dir_.string() : settings_.data_dir;
+  return json{{"apiKey", mask_api_key(settings_.api_key)},
+              {"apiBaseUrl", settings_.api_base_url},
+              {"model", settings_.model},
+              {"style", settings_.style},
+              {"showThinking", settings_.show_thinking},
+              {"dataDir", data_dir}};
+}
+
+json SettingsStore::update(const json& changes) {
+  // Check everything first so that a refused field changes nothing.
+  Settings next = current();
+  if (changes.contains("apiKey")) {
+    std::string key = text_field(changes, "apiKey");
+    if (key != mask_api_key(next.api_key)) next.api_key = key;
+  }
+  if (changes.contains("apiBaseUrl")) next.api_base_url = text_field(changes, "apiBaseUrl");
+  if (changes.contains("model")) next.model = text_field(changes, "model");
+  if (changes.contains("style")) {
+    std::string style = text_field(changes, "style");
+    if (style != "gentle" && style != "strict" && style != "praise") {
+      throw ApiError(err::kInvalidSetting, "settings.badStyle");
+    }
+    next.style = style;
+  }
+  if (changes.contains("showThinking")) {
+    if (!changes.at("showThinking").is_boolean()) throw mistyped_field("showThinking", "boolean");
+    next.show_thinking = changes.at("showThinking").get<bool>();
+  }
+  if (changes.contains("dataDir")) {
+    std::string dir = text_field(changes, "dataDir");
+    std::filesystem::path path = expand_home(dir);
+    if (!path.is_absolute()) throw ApiError(err::kInvalidSetting, "settings.dataDirNotAbsolute", {dir});
+    std::string reason = check_writable_directory(path);
+    if (!reason.empty()) throw ApiError(err::kInvalidSetting, "settings.dataDirUnusable", {dir, reason});
+    next.data_dir = dir;
+  }
+  std::lock_guard guard(mutex_);
+  Settings previous = settings_;
+  settings_ = next;
+  try {
+    save_locked();
+  } catch (const std::exception& error) {
+    settings_ = previous;
+    throw ApiError(err::kStorage, "settings.writeFailed", {error.what()});
+  }
+  return view_locked();
+}
+
+void SettingsStore::save_locked() const {
+  std::error_code error;
+  std::filesystem::create_directories(config_dir_, error);
+  ::chmod(config_dir_.c_str(), 0700);
+  json stored = {{"apiKey", settings_.api_key},   {"apiBaseUrl", settings_.api_base_url},
+                 {"model", settings_.model},      {"style", settings_.style},
+                 {"showThinking", settings_.show_thinking}};
+  if (!settings_.data_dir.empty()) stored["dataDir"] = settings_.data_dir;
+  write_file_atomically(config_dir_ / "settings.json", stored.dump(2) + "\n", 0600);
+}
+
+}  // namespace lectorin

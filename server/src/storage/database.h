@@ -1,0 +1,99 @@
+#pragma once
+// A thin owner of one SQLite connection and its prepared statements.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace lectorin {
+
+// A failure reported by SQLite, carrying its primary result code so the edge
+// can tell a full disk or a read-only file from everything else.
+class StorageError : public std::runtime_error {
+ public:
+  StorageError(int code, const std::string& what) : std::runtime_error(what), code_(code) {}
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+class Statement {
+ public:
+  Statement(sqlite3* db, std::string_view sql);
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  Statement& bind(int index, std::string_view text);
+  Statement& bind(int index, int64_t value);
+  Statement& bind(int index, int value) { return bind(index, static_cast<int64_t>(value)); }
+  Statement& bind_null(int index);
+
+  // True while a row is available; false once the statement is done.
+  bool step();
+  void run();  // step to completion, for statements that return no rows
+  // Makes the statement ready to run again with new bindings.
+  Statement& reset();
+
+  std::string text(int column) const;
+  int64_t integer(int column) const;
+  bool is_null(int column) const;
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+class Database {
+ public:
+  // Opens (creating when missing) the database file with the settings the
+  // writer's data needs: WAL, full sync, foreign keys and a busy timeout.
+  explicit Database(const std::filesystem::path& file);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  void exec(std::string_view sql);
+  Statement prepare(std::string_view sql) { return Statement(db_, sql); }
+  int64_t user_version();
+  void set_user_version(int64_t version);
+  int64_t total_changes() const { return sqlite3_total_changes64(db_); }
+  // "ok" when the file is sound, else SQLite's first complaint.
+  std::string quick_check();
+  // Copies the whole database into another file with the online backup API.
+  void backup_to(const std::filesystem::path& target);
+
+  sqlite3* handle() { return db_; }
+  // Every use of the connection holds this lock: one writer at a time, and
+  // replies are served from memory fast enough that readers never wait long.
+  std::mutex& lock() { return mutex_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::mutex mutex_;
+};
+
+// Rolls back unless commit() was reached, so that a thrown error leaves no
+// half-made change behind.
+class Transaction {
+ public:
+  explicit Transaction(Database& db);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void commit();
+
+ private:
+  Database& db_;
+  bool done_ = false;
+};
+
+[[noreturn]] void throw_sqlite(sqlite3* db, int code);
+
+}  // namespace lectorin

@@ -1,0 +1,11 @@
+#pragma once
+#include "storage/database.h"
+
+namespace lectorin {
+
+// Brings the database up to the newest schema, one forward step at a time,
+// each step in its own transaction together with its version number.
+void migrate(Database& db);
+int64_t schema_version();
+
+}  // namespace lectorin
