@@ -165,9 +165,7 @@ json paragraph_drafts_create(ActionContext& c, const Fields& f) {
   check_length(content, kParagraphLimit, "content");
   return c.data.transact([&](Store& s) {
     p.require(s);
-    json draft = create_version(s, kParagraphVersions, p.paragraph_id, content);
-    touch_document(s, p.doc_id);
-    return draft;
+    return create_version(s, kParagraphVersions, p.doc_id, p.paragraph_id, content);
   });
 }
 
@@ -177,7 +175,6 @@ json paragraph_drafts_delete(ActionContext& c, const Fields& f) {
   c.data.transact([&](Store& s) {
     p.require(s);
     delete_version(s, kParagraphVersions, p.doc_id, p.paragraph_id, draft_id);
-    touch_document(s, p.doc_id);
   });
   return ok();
 }
@@ -215,21 +212,16 @@ json attachment_drafts_create(ActionContext& c, const Fields& f) {
   std::string type = f.id("type");
   std::string content = f.text("content");
   check_length(content, kAttachmentLimit, "content");
-  return c.data.transact([&](Store& s) {
-    json draft = create_version(s, kAttachmentVersions, attachment_id(s, doc_id, type), content);
-    touch_document(s, doc_id);
-    return draft;
-  });
+  return c.data.transact(
+      [&](Store& s) { return create_version(s, kAttachmentVersions, doc_id, attachment_id(s, doc_id, type), content); });
 }
 
 json attachment_drafts_delete(ActionContext& c, const Fields& f) {
   std::string doc_id = f.id("docId");
   std::string type = f.id("type");
   std::string draft_id = f.id("draftId");
-  c.data.transact([&](Store& s) {
-    delete_version(s, kAttachmentVersions, doc_id, attachment_id(s, doc_id, type), draft_id);
-    touch_document(s, doc_id);
-  });
+  c.data.transact(
+      [&](Store& s) { delete_version(s, kAttachmentVersions, doc_id, attachment_id(s, doc_id, type), draft_id); });
   return ok();
 }
 

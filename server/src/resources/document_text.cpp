@@ -15,7 +15,7 @@ json import_document(Store& s, const std::string& title, const std::string& temp
     std::string chapter_id = create_chapter(s, doc_id, chapter.title)["id"];
     for (const std::string& text : chapter.paragraphs) {
       std::string paragraph_id = create_paragraph(s, doc_id, chapter_id, "")["id"];
-      create_version(s, kParagraphVersions, paragraph_id, text);
+      create_version(s, kParagraphVersions, doc_id, paragraph_id, text);
     }
   }
   return get_document(s, doc_id);

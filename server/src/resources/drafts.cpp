@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "api/api_error.h"
+#include "resources/documents.h"
 
 namespace lectorin {
 namespace {
@@ -69,7 +70,8 @@ json list_versions(Store& s, const VersionTable& t, const std::string& owner_id,
   return out;
 }
 
-json create_version(Store& s, const VersionTable& t, const std::string& owner_id, const std::string& content) {
+json create_version(Store& s, const VersionTable& t, const std::string& doc_id, const std::string& owner_id,
+                    const std::string& content) {
   std::string id = s.clock.new_id();
   s.db.prepare(sql("INSERT INTO ", t.drafts, " (id, ", t.owner_column, ", content, time_created) VALUES (?, ?, ?, ?)"))
       .bind(1, id)
@@ -78,6 +80,7 @@ json create_version(Store& s, const VersionTable& t, const std::string& owner_id
       .bind(4, s.clock.now())
       .run();
   set_current(s, t, owner_id, id);
+  touch_document(s, doc_id);
   return version_by_id(s, t, id);
 }
 
@@ -86,6 +89,7 @@ void delete_version(Store& s, const VersionTable& t, const std::string& doc_id, 
   require_version(s, t, owner_id, draft_id);
   s.db.prepare(sql("DELETE FROM ", t.drafts, " WHERE id = ?")).bind(1, draft_id).run();
   s.db.prepare("DELETE FROM conversations WHERE document_id = ? AND draft_id = ?").bind(1, doc_id).bind(2, draft_id).run();
+  touch_document(s, doc_id);
   if (current_of(s, t, owner_id) != draft_id) return;
   std::vector<std::string> remaining = version_ids(s, t, owner_id);
   set_current(s, t, owner_id, remaining.empty() ? std::string() : remaining.front());

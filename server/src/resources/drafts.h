@@ -27,8 +27,9 @@ std::vector<std::string> first_page_ids(const std::vector<std::string>& newest_f
                                         size_t limit);
 
 json list_versions(Store& s, const VersionTable& t, const std::string& owner_id, std::optional<int64_t> limit);
-// Saves a new version and makes it the owner's current one.
-json create_version(Store& s, const VersionTable& t, const std::string& owner_id, const std::string& content);
+// Saves a new version of an owner in the document and makes it current.
+json create_version(Store& s, const VersionTable& t, const std::string& doc_id, const std::string& owner_id,
+                    const std::string& content);
 // Deletes a version; when it was current, the newest remaining one becomes
 // current (or none). Conversations about that version go with it.
 void delete_version(Store& s, const VersionTable& t, const std::string& doc_id, const std::string& owner_id,
