@@ -42,7 +42,8 @@ int main() {
   lectorin::SettingsStore settings(config->config_dir, config->default_data_dir);
   settings.load();
   lectorin::DataService data(settings.data_dir());
-  lectorin::ApiServer server(data, settings, config->web_root);
+  lectorin::AiGateway ai(data, settings);
+  lectorin::ApiServer server(data, settings, ai, config->web_root);
 
   int port = server.bind(config->host, config->port);
   if (port < 0) {

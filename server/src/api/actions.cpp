@@ -298,6 +298,13 @@ json turns_select_answer(ActionContext& c, const Fields& f) {
 
 // Settings
 
+// The AI editor. "ai.chat" is a stream and is served apart.
+
+json ai_cancel(ActionContext& c, const Fields& f) {
+  c.ai.cancel(f.id("turnId"));
+  return ok();
+}
+
 json settings_get(ActionContext& c, const Fields&) { return c.settings.public_view(); }
 
 json settings_update(ActionContext& c, const Fields& f) { return c.settings.update(f.body()); }
@@ -339,6 +346,7 @@ const std::map<std::string, ActionHandler>& action_table() {
       {"turns.create", turns_create},
       {"turns.get", turns_get},
       {"turns.selectAnswer", turns_select_answer},
+      {"ai.cancel", ai_cancel},
       {"settings.get", settings_get},
       {"settings.update", settings_update},
   };

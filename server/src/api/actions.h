@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "ai/ai_gateway.h"
 #include "api/fields.h"
 #include "api/messages.h"
 #include "settings/settings_store.h"
@@ -15,6 +16,7 @@ namespace lectorin {
 struct ActionContext {
   DataService& data;
   SettingsStore& settings;
+  AiGateway& ai;
   Language language;
 };
 

@@ -77,8 +77,8 @@ std::string markdown_disposition(const std::string& title) {
   return "attachment; filename=\"" + fallback + ".md\"; filename*=UTF-8''" + percent_encode(title + ".md");
 }
 
-ApiServer::ApiServer(DataService& data, SettingsStore& settings, std::filesystem::path web_root)
-    : data_(data), settings_(settings), static_files_(std::move(web_root)) {
+ApiServer::ApiServer(DataService& data, SettingsStore& settings, AiGateway& ai, std::filesystem::path web_root)
+    : data_(data), settings_(settings), ai_(ai), static_files_(std::move(web_root)) {
   server_.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
   // Without TCP_NODELAY, keep-alive POSTs wait on delayed ACKs (~40 ms each).
   server_.set_tcp_nodelay(true);
@@ -145,12 +145,13 @@ void ApiServer::handle_action(const httplib::Request& request, httplib::Response
   if (!body.is_object()) return reply_protocol_error(response, 400, "request.notObject", language);
 
   if (action == "documents.export") return handle_export(body, language, response);
+  if (action == "ai.chat") return handle_chat(body, language, response);
   const auto& table = action_table();
   auto handler = table.find(action);
   if (handler == table.end()) {
     return reply_json(response, 200, failure(err::kUnknownAction, "action.unknown", {action}, language));
   }
-  ActionContext context{data_, settings_, language};
+  ActionContext context{data_, settings_, ai_, language};
   try {
     json data = handler->second(context, Fields(body));
     reply_json(response, 200, json{{"success", true}, {"data", data}});
@@ -174,6 +175,62 @@ void ApiServer::handle_export(const json& body, Language language, httplib::Resp
   } catch (...) {
     reply_json(response, 200, failure_envelope(std::current_exception(), language));
   }
+}
+
+}  // namespace lectorin
+
+namespace lectorin {
+namespace {
+
+constexpr auto kKeepAliveInterval = std::chrono::seconds(15);
+
+std::string event_line(const json& data) {
+  return "data: " + data.dump(-1, ' ', false, json::error_handler_t::replace) + "\n\n";
+}
+
+}  // namespace
+
+void ApiServer::handle_chat(const json& body, Language language, httplib::Response& response) {
+  std::shared_ptr<ChatStream> stream;
+  try {
+    stream = ai_.start(body, language);
+  } catch (...) {
+    return reply_json(response, 200, failure_envelope(std::current_exception(), language));
+  }
+  // Until the first piece arrives the reply can still be a plain envelope,
+  // which the page shows as a clear error.
+  if (!stream->wait_first_piece()) {
+    auto failure = stream->failure();
+    if (failure) return reply_json(response, 200, lectorin::failure(failure->code, failure->key, failure->args, language));
+  }
+  response.status = 200;
+  response.set_header("Cache-Control", "no-cache");
+  response.set_header("X-Accel-Buffering", "no");
+  response.set_chunked_content_provider(
+      "text/event-stream; charset=utf-8", [stream, language](size_t, httplib::DataSink& sink) {
+        while (true) {
+          std::optional<StreamEvent> event = stream->next(kKeepAliveInterval);
+          if (event && event->kind == StreamEvent::Kind::End) break;
+          std::string line = ": keep-alive\n\n";  // while the model thinks silently; also finds a page gone away
+          if (event) {
+            const char* member = event->kind == StreamEvent::Kind::Thinking ? "thinking" : "content";
+            line = event_line(json{{member, event->text}});
+          }
+          if (!sink.write(line.data(), line.size())) {
+            stream->abort_upstream();
+            return false;
+          }
+        }
+        std::string last;
+        if (auto failure = stream->failure()) {
+          last = event_line(json{{"error", message_text(failure->key, failure->args, language)}});
+        } else {
+          last = "data: [DONE]\n\n";
+        }
+        sink.write(last.data(), last.size());
+        sink.done();
+        return true;
+      });
 }
 
 }  // namespace lectorin

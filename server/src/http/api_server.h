@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ai/ai_gateway.h"
 #include "api/messages.h"
 #include "http/static_files.h"
 #include "settings/settings_store.h"
@@ -19,7 +20,7 @@ inline constexpr size_t kMaxJsonDepth = 64;
 // JSON call interface and the export download.
 class ApiServer {
  public:
-  ApiServer(DataService& data, SettingsStore& settings, std::filesystem::path web_root);
+  ApiServer(DataService& data, SettingsStore& settings, AiGateway& ai, std::filesystem::path web_root);
 
   // Binds to host:port (port 0 picks a free one); returns the port or -1.
   int bind(const std::string& host, int port);
@@ -32,9 +33,11 @@ class ApiServer {
   httplib::Server::HandlerResponse guard(const httplib::Request& request, httplib::Response& response);
   void handle_action(const httplib::Request& request, httplib::Response& response);
   void handle_export(const nlohmann::json& body, Language language, httplib::Response& response);
+  void handle_chat(const nlohmann::json& body, Language language, httplib::Response& response);
 
   DataService& data_;
   SettingsStore& settings_;
+  AiGateway& ai_;
   StaticFiles static_files_;
   httplib::Server server_;
   std::atomic<int> port_{0};

@@ -38,8 +38,11 @@ std::string mask_api_key(const std::string& key) {
   return key.substr(0, prefix) + "…" + key.substr(key.size() - suffix);
 }
 
-SettingsStore::SettingsStore(std::filesystem::path config_dir, std::filesystem::path default_data_dir)
-    : config_dir_(std::move(config_dir)), default_data_dir_(std::move(default_data_dir)) {}
+SettingsStore::SettingsStore(std::filesystem::path config_dir, std::filesystem::path default_data_dir,
+                             std::unique_ptr<SecretKeeper> keyring)
+    : config_dir_(std::move(config_dir)),
+      default_data_dir_(std::move(default_data_dir)),
+      keyring_(keyring ? std::move(keyring) : make_desktop_keyring()) {}
 
 void SettingsStore::load() {
   std::filesystem::path file = config_dir_ / "settings.json";
@@ -58,16 +61,41 @@ void SettingsStore::load() {
   }
   std::lock_guard guard(mutex_);
   settings_.api_key = stored.value("apiKey", settings_.api_key);
+  key_in_keyring_ = stored.value("apiKeyStore", "") == "keyring";
+  key_resolved_ = false;
   settings_.api_base_url = stored.value("apiBaseUrl", settings_.api_base_url);
   settings_.model = stored.value("model", settings_.model);
   settings_.style = stored.value("style", settings_.style);
   settings_.show_thinking = stored.value("showThinking", settings_.show_thinking);
   settings_.data_dir = stored.value("dataDir", settings_.data_dir);
+  json budget = stored.value("contextBudget", json());
+  if (budget.is_number_unsigned() && budget.get<size_t>() >= 1000) settings_.context_budget = budget.get<size_t>();
 }
 
-Settings SettingsStore::current() const {
+Settings SettingsStore::current() {
   std::lock_guard guard(mutex_);
+  resolve_key_locked();
   return settings_;
+}
+
+size_t SettingsStore::context_budget() const {
+  std::lock_guard guard(mutex_);
+  return settings_.context_budget;
+}
+
+void SettingsStore::resolve_key_locked() {
+  if (key_resolved_) return;
+  key_resolved_ = true;
+  if (key_in_keyring_) {
+    settings_.api_key = keyring_->lookup().value_or("");
+    return;
+  }
+  if (settings_.api_key.empty() || !keyring_->available()) return;
+  try {
+    save_locked(true);  // moves the key out of the file
+  } catch (const std::exception& error) {
+    std::cerr << "[settings] could not move the API key to the keyring: " << error.what() << std::endl;
+  }
 }
 
 std::filesystem::path SettingsStore::data_dir() const {
@@ -75,8 +103,9 @@ std::filesystem::path SettingsStore::data_dir() const {
   return settings_.data_dir.empty() ? default_data_dir_ : expand_home(settings_.data_dir);
 }
 
-json SettingsStore::public_view() const {
+json SettingsStore::public_view() {
   std::lock_guard guard(mutex_);
+  resolve_key_locked();
   return view_locked();
 }
 
@@ -91,8 +120,10 @@ json SettingsStore::view_locked() const {
 }
 
 json SettingsStore::update(const json& changes) {
+  std::lock_guard guard(mutex_);
+  resolve_key_locked();
   // Check everything first so that a refused field changes nothing.
-  Settings next = current();
+  Settings next = settings_;
   if (changes.contains("apiKey")) {
     std::string key = text_field(changes, "apiKey");
     if (key != mask_api_key(next.api_key)) next.api_key = key;
@@ -118,11 +149,10 @@ json SettingsStore::update(const json& changes) {
     if (!reason.empty()) throw ApiError(err::kInvalidSetting, "settings.dataDirUnusable", {dir, reason});
     next.data_dir = dir;
   }
-  std::lock_guard guard(mutex_);
   Settings previous = settings_;
   settings_ = next;
   try {
-    save_locked();
+    save_locked(next.api_key != previous.api_key);
   } catch (const std::exception& error) {
     settings_ = previous;
     throw ApiError(err::kStorage, "settings.writeFailed", {error.what()});
@@ -130,14 +160,23 @@ json SettingsStore::update(const json& changes) {
   return view_locked();
 }
 
-void SettingsStore::save_locked() const {
+void SettingsStore::save_locked(bool key_changed) {
+  if (key_changed) {
+    bool stored_in_keyring = !settings_.api_key.empty() && keyring_->available() && keyring_->store(settings_.api_key);
+    if (!stored_in_keyring && key_in_keyring_) keyring_->clear();
+    key_in_keyring_ = stored_in_keyring;
+  }
   std::error_code error;
   std::filesystem::create_directories(config_dir_, error);
   ::chmod(config_dir_.c_str(), 0700);
-  json stored = {{"apiKey", settings_.api_key},   {"apiBaseUrl", settings_.api_base_url},
-                 {"model", settings_.model},      {"style", settings_.style},
-                 {"showThinking", settings_.show_thinking}};
+  json stored = {{"apiBaseUrl", settings_.api_base_url},
+                 {"model", settings_.model},
+                 {"style", settings_.style},
+                 {"showThinking", settings_.show_thinking},
+                 {"apiKeyStore", key_in_keyring_ ? "keyring" : "file"}};
+  if (!key_in_keyring_) stored["apiKey"] = settings_.api_key;
   if (!settings_.data_dir.empty()) stored["dataDir"] = settings_.data_dir;
+  stored["contextBudget"] = settings_.context_budget;
   write_file_atomically(config_dir_ / "settings.json", stored.dump(2) + "\n", 0600);
 }
 

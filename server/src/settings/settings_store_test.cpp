@@ -20,15 +20,41 @@ TEST(MaskApiKey, ShowsOnlyAFewCharacters) {
   EXPECT_EQ(mask_api_key("abc"), "…");
 }
 
+// A keyring in memory, reachable or not, shared by the stores a test makes.
+struct MemoryKeyring {
+  bool reachable = false;
+  std::optional<std::string> secret;
+};
+
+class FakeKeyring : public SecretKeeper {
+ public:
+  explicit FakeKeyring(MemoryKeyring& ring) : ring_(ring) {}
+  bool available() override { return ring_.reachable; }
+  std::optional<std::string> lookup() override { return ring_.reachable ? ring_.secret : std::nullopt; }
+  bool store(const std::string& secret) override {
+    if (ring_.reachable) ring_.secret = secret;
+    return ring_.reachable;
+  }
+  void clear() override { ring_.secret.reset(); }
+
+ private:
+  MemoryKeyring& ring_;
+};
+
 class SettingsStoreTest : public ::testing::Test {
  protected:
   std::filesystem::path config() const { return dir_.path() / "config"; }
   std::unique_ptr<SettingsStore> make() {
-    auto store = std::make_unique<SettingsStore>(config(), dir_.path() / "data");
+    auto store = std::make_unique<SettingsStore>(config(), dir_.path() / "data", std::make_unique<FakeKeyring>(ring_));
     store->load();
     return store;
   }
+  std::string file_text() const {
+    std::ifstream in(config() / "settings.json");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
   TempDir dir_;
+  MemoryKeyring ring_;
 };
 
 TEST_F(SettingsStoreTest, DefaultsBeforeAnythingIsSaved) {
@@ -53,6 +79,25 @@ TEST_F(SettingsStoreTest, KeyIsMaskedAndTheMaskKeepsIt) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   ASSERT_EQ(::stat(config().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(SettingsStoreTest, KeyGoesToTheKeyringWhenThereIsOne) {
+  ring_.reachable = true;
+  make()->update({{"apiKey", "sk-secret-key-0002"}});
+  EXPECT_EQ(ring_.secret, "sk-secret-key-0002");
+  EXPECT_EQ(file_text().find("sk-secret-key-0002"), std::string::npos);
+  EXPECT_EQ(make()->current().api_key, "sk-secret-key-0002");
+  make()->update({{"apiKey", ""}});
+  EXPECT_FALSE(ring_.secret.has_value());
+}
+
+TEST_F(SettingsStoreTest, KeyLeftInTheFileMovesToTheKeyringOnceReachable) {
+  make()->update({{"apiKey", "sk-secret-key-0003"}});
+  EXPECT_NE(file_text().find("sk-secret-key-0003"), std::string::npos);
+  ring_.reachable = true;
+  EXPECT_EQ(make()->public_view()["apiKey"], "sk-…0003");
+  EXPECT_EQ(ring_.secret, "sk-secret-key-0003");
+  EXPECT_EQ(file_text().find("sk-secret-key-0003"), std::string::npos);
 }
 
 TEST_F(SettingsStoreTest, RefusedChangesChangeNothing) {

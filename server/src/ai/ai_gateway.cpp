@@ -1,0 +1,141 @@
+#include "ai/ai_gateway.h"
+
+#include <thread>
+
+#include "ai/delta_reader.h"
+#include "ai/event_stream_parser.h"
+#include "ai/prompts.h"
+#include "ai/review_context.h"
+#include "ai/upstream_request.h"
+#include "api/api_error.h"
+#include "api/fields.h"
+#include "resources/turns.h"
+#include "text/utf8.h"
+
+namespace lectorin {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kReviewTypes[] = {"fulltext", "attachment", "chapter", "paragraph", "casual"};
+
+std::string host_of(const std::string& url) {
+  size_t start = url.find("://");
+  start = start == std::string::npos ? 0 : start + 3;
+  size_t end = url.find_first_of("/?#", start);
+  return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string focus_text(const json& body) {
+  if (!body.contains("reviewFocus") || body["reviewFocus"].is_null()) return "";
+  const json& focus = body["reviewFocus"];
+  return focus.is_string() ? focus.get<std::string>() : focus.dump();
+}
+
+// Everything one upstream call needs, gathered before the thread starts.
+struct ChatJob {
+  std::string doc_id;
+  std::string turn_id;
+  UpstreamRequest request;
+  std::string host;
+  AbortFlag abort;
+};
+
+// Runs on the call's own thread: reads the upstream stream, forwards the
+// pieces, and when it ends for any reason stores what arrived as an answer
+// before the page is told the stream is over.
+void run_chat(ChatJob job, std::shared_ptr<ChatStream> stream, DataService& data, StreamRegistry& registry) {
+  Answer answer;
+  DeltaReader reader;
+  std::string stream_error;
+  auto forward = [&](const Piece& piece) {
+    answer.thinking += piece.thinking;
+    answer.content += piece.content;
+    stream->push(StreamEvent::Kind::Thinking, piece.thinking);
+    stream->push(StreamEvent::Kind::Content, piece.content);
+  };
+  EventStreamParser parser([&](const std::string& data_text) {
+    if (reader.done() || !stream_error.empty()) return;
+    forward(reader.read(data_text, stream_error));
+    if (reader.done() || !stream_error.empty()) job.abort->store(true);
+  });
+  bool stopped_by_us = false;
+  UpstreamOutcome outcome = perform_upstream(job.request, [&](std::string_view chunk) { parser.feed(chunk); }, job.abort);
+  parser.finish();
+  forward(reader.finish());
+  stopped_by_us = reader.done() || !stream_error.empty();
+
+  std::optional<AiFailure> failure;
+  if (!stream_error.empty()) {
+    failure = AiFailure{"AI_UPSTREAM_ERROR", "ai.streamError", {scrub_secret(stream_error, job.request.api_key)}};
+  } else if (!stopped_by_us) {
+    failure = classify_outcome(outcome, job.host, job.request.api_key);
+  }
+  if (!answer.content.empty() || !answer.thinking.empty()) {
+    try {
+      data.transact([&](Store& s) { add_answer(s, job.turn_id, answer); });
+    } catch (const std::exception& error) {
+      if (!failure) failure = AiFailure{"AI_SAVE_FAILED", "ai.saveFailed", {error.what()}};
+    }
+  }
+  registry.release(job.turn_id);
+  stream->finish(failure);
+}
+
+}  // namespace
+
+json checked_messages(const json& messages, size_t budget) {
+  if (!messages.is_array() || messages.empty()) throw ApiError(err::kBadRequest, "ai.badMessages");
+  json kept = json::array();
+  size_t total = 0;
+  for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
+    const json& message = *it;
+    if (!message.is_object() || !message.value("content", json()).is_string() ||
+        (message.value("role", "") != "user" && message.value("role", "") != "assistant")) {
+      throw ApiError(err::kBadRequest, "ai.badMessages");
+    }
+    total += utf8_count(message["content"].get_ref<const std::string&>());
+    if (total > budget && !kept.empty()) break;
+    kept.insert(kept.begin(), json{{"role", message["role"]}, {"content", message["content"]}});
+  }
+  return kept;
+}
+
+std::shared_ptr<ChatStream> AiGateway::start(const json& body, Language) {
+  Fields fields(body);
+  std::string doc_id = fields.id("docId");
+  std::string conv_id = fields.id("convId");
+  std::string turn_id = fields.id("turnId");
+  std::string review_type = fields.optional_text("reviewType").value_or("casual");
+  bool known_type = std::any_of(std::begin(kReviewTypes), std::end(kReviewTypes),
+                                [&](const char* t) { return review_type == t; });
+  if (!known_type) throw ApiError(err::kBadRequest, "field.badValue", {"reviewType", review_type});
+  if (!fields.has("messages")) throw missing_field("messages");
+
+  Settings settings = settings_.current();
+  size_t budget = settings_.context_budget();
+  json messages = checked_messages(fields.raw("messages"), budget);
+  std::string context = data_.transact([&](Store& s) {
+    if (turn_conversation(s, doc_id, turn_id) != conv_id) throw wrong_document("turn", turn_id);
+    return build_review_context(s, doc_id, conversation_target(s, doc_id, conv_id), budget);
+  });
+
+  std::string url = chat_completions_url(settings.api_base_url);
+  if (url.empty()) throw ApiError("AI_BAD_BASE_URL", "ai.badBaseUrl", {settings.api_base_url});
+  if (settings.model.empty()) throw ApiError("AI_NO_MODEL", "ai.noModel");
+  if (settings.api_key.empty() && !is_local_service(url)) throw ApiError("AI_NO_API_KEY", "ai.noApiKey");
+
+  messages.insert(messages.begin(),
+                  json{{"role", "system"},
+                       {"content", system_message(settings.style, review_type, context, focus_text(body))}});
+  json upstream_body = {{"model", settings.model}, {"stream", true}, {"messages", messages}};
+
+  AbortFlag abort = registry_.claim(turn_id);
+  if (!abort) throw ApiError("AI_BUSY", "ai.busy");
+  ChatJob job{doc_id, turn_id, {url, settings.api_key, upstream_body.dump()}, host_of(url), abort};
+  auto stream = std::make_shared<ChatStream>(abort);
+  std::thread(run_chat, std::move(job), stream, std::ref(data_), std::ref(registry_)).detach();
+  return stream;
+}
+
+}  // namespace lectorin

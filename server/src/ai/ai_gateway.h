@@ -1,0 +1,37 @@
+#pragma once
+// The AI editor: answers "ai.chat" by streaming from the writer's
+// OpenAI-compatible service, keeps every answer, and stops when asked.
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "ai/chat_stream.h"
+#include "ai/stream_registry.h"
+#include "api/messages.h"
+#include "settings/settings_store.h"
+#include "storage/data_service.h"
+
+namespace lectorin {
+
+class AiGateway {
+ public:
+  AiGateway(DataService& data, SettingsStore& settings) : data_(data), settings_(settings) {}
+
+  // Checks the request and the settings, then starts the upstream call on a
+  // thread of its own. Throws ApiError for anything wrong before a byte is
+  // sent upstream.
+  std::shared_ptr<ChatStream> start(const nlohmann::json& body, Language language);
+  void cancel(const std::string& turn_id) { registry_.cancel(turn_id); }
+  StreamRegistry& registry() { return registry_; }
+
+ private:
+  DataService& data_;
+  SettingsStore& settings_;
+  StreamRegistry registry_;
+};
+
+// The page's conversation so far, checked and kept within `budget`
+// characters by dropping the oldest messages (the last one always stays).
+nlohmann::json checked_messages(const nlohmann::json& messages, size_t budget);
+
+}  // namespace lectorin

@@ -1,0 +1,162 @@
+#include "ai/review_context.h"
+
+#include <vector>
+
+#include "resources/attachments.h"
+#include "resources/documents.h"
+#include "resources/drafts.h"
+#include "resources/templates.h"
+#include "text/utf8.h"
+
+namespace lectorin {
+namespace {
+
+constexpr const char* kSeparator = "\n\n---\n\n";
+constexpr const char* kEmpty = "（空）";
+
+// The text a read-only view shows for a paragraph or attachment: its current
+// version, or the newest one when none is marked current.
+constexpr const char* kParagraphText =
+    "SELECT COALESCE((SELECT content FROM paragraph_drafts WHERE id = p.current_draft_id),"
+    " (SELECT content FROM paragraph_drafts WHERE paragraph_id = p.id ORDER BY time_created DESC, rowid DESC LIMIT 1),"
+    " '') FROM paragraphs p";
+
+std::vector<std::string> chapter_texts(Store& s, const std::string& chapter_id) {
+  auto st = s.db.prepare(std::string(kParagraphText) + " WHERE p.chapter_id = ? ORDER BY p.position, p.rowid");
+  st.bind(1, chapter_id);
+  std::vector<std::string> texts;
+  while (st.step()) texts.push_back(st.text(0));
+  return texts;
+}
+
+std::string join(const std::vector<std::string>& parts, const std::string& separator) {
+  std::string out;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += separator;
+    out += parts[i];
+  }
+  return out;
+}
+
+std::string attachment_text(Store& s, const std::string& doc_id, const std::string& type) {
+  auto st = s.db.prepare(
+      "SELECT COALESCE((SELECT content FROM attachment_drafts WHERE id = a.current_draft_id),"
+      " (SELECT content FROM attachment_drafts WHERE attachment_id = a.id ORDER BY time_created DESC, rowid DESC "
+      "LIMIT 1), '') FROM attachments a WHERE a.document_id = ? AND a.type = ?");
+  st.bind(1, doc_id).bind(2, type);
+  return st.step() ? st.text(0) : std::string();
+}
+
+std::string attachment_block(Store& s, const std::string& doc_id) {
+  const json& tmpl = template_or_novel(document_template_id(s, doc_id));
+  std::vector<std::string> entries;
+  for (const json& item : tmpl["attachments"]) {
+    std::string content = attachment_text(s, doc_id, item["type"]);
+    if (content.empty()) continue;
+    const json& label = item.value("contextLabel", json::object());
+    std::string name = label.value("zh", label.value("en", item["type"].get<std::string>()));
+    entries.push_back("[" + name + "]\n" + content);
+  }
+  return join(entries, "\n\n");
+}
+
+std::string full_text(Store& s, const std::string& doc_id) {
+  auto st = s.db.prepare("SELECT id, title FROM chapters WHERE document_id = ? ORDER BY position, rowid");
+  st.bind(1, doc_id);
+  std::vector<std::string> chapters;
+  while (st.step()) {
+    std::string body = join(chapter_texts(s, st.text(0)), "\n\n");
+    chapters.push_back("# " + st.text(1) + "\n\n" + (body.empty() ? kEmpty : body));
+  }
+  return join(chapters, "\n\n");
+}
+
+std::string version_or_current(Store& s, const VersionTable& t, const std::string& draft_id,
+                               const std::string& current_text) {
+  if (draft_id.empty()) return current_text;
+  return version_content(s, t, draft_id).value_or(current_text);
+}
+
+std::string paragraph_current_text(Store& s, const std::string& paragraph_id) {
+  auto st = s.db.prepare(std::string(kParagraphText) + " WHERE p.id = ?");
+  st.bind(1, paragraph_id);
+  return st.step() ? st.text(0) : std::string();
+}
+
+std::vector<std::string> texts_before(Store& s, const std::string& chapter_id, const std::string& paragraph_id) {
+  auto st = s.db.prepare(std::string(kParagraphText) +
+                         " WHERE p.chapter_id = ? AND p.position < (SELECT position FROM paragraphs WHERE id = ?)"
+                         " ORDER BY p.position, p.rowid");
+  st.bind(1, chapter_id).bind(2, paragraph_id);
+  std::vector<std::string> texts;
+  while (st.step()) texts.push_back(st.text(0));
+  return texts;
+}
+
+// One block of the context and the side from which it may be cut.
+struct Block {
+  std::string label;  // "[全文]" and the like; empty for the attachment block
+  std::string text;
+  bool cut_start;
+};
+
+// Shortens the blocks in the order given until the whole fits the budget.
+std::string fit_blocks(std::vector<Block> blocks, const std::vector<size_t>& cut_order, size_t budget) {
+  auto total = [&] {
+    size_t length = 0;
+    for (const Block& b : blocks) length += utf8_count(b.label) + utf8_count(b.text) + 1 + 7;
+    return length;
+  };
+  for (size_t index : cut_order) {
+    size_t length = total();
+    if (length <= budget) break;
+    Block& block = blocks[index];
+    size_t own = utf8_count(block.text);
+    size_t excess = length - budget;
+    size_t marker = 24;  // room for the marker that says what was left out
+    block.text = shorten_text(block.text, own > excess + marker ? own - excess - marker : 0, block.cut_start);
+  }
+  std::vector<std::string> parts;
+  for (const Block& b : blocks) {
+    if (b.text.empty() && b.label.empty()) continue;
+    parts.push_back(b.label.empty() ? b.text : b.label + "\n" + b.text);
+  }
+  return join(parts, kSeparator);
+}
+
+}  // namespace
+
+std::string shorten_text(const std::string& text, size_t keep, bool cut_start) {
+  size_t count = utf8_count(text);
+  if (count <= keep) return text;
+  std::string marker = "……（已省略 " + std::to_string(count - keep) + " 字）";
+  size_t skip = cut_start ? count - keep : keep;  // characters before the cut
+  size_t at = 0;
+  for (size_t i = 0; i < skip; ++i) at += utf8_sequence_length(static_cast<unsigned char>(text[at]));
+  return cut_start ? marker + "\n" + text.substr(at) : text.substr(0, at) + "\n" + marker;
+}
+
+std::string build_review_context(Store& s, const std::string& doc_id, const ConversationTarget& target, size_t budget) {
+  if (target.type == "attachment_review") {
+    std::string current = attachment_text(s, doc_id, target.parent_id);
+    std::string text = version_or_current(s, kAttachmentVersions, target.draft_id, current);
+    return shorten_text(text, budget, false);
+  }
+  Block attachments{"", attachment_block(s, doc_id), false};
+  if (target.type == "paragraph_review") {
+    std::string current = paragraph_current_text(s, target.parent_id);
+    Block before{"[前面段落]", join(texts_before(s, target.chapter_id, target.parent_id), "\n\n"), true};
+    Block paragraph{"[当前段落]", version_or_current(s, kParagraphVersions, target.draft_id, current), false};
+    std::vector<Block> blocks{attachments, before, paragraph};
+    if (before.text.empty()) blocks[1].label.clear();
+    return fit_blocks(blocks, {1, 0, 2}, budget);
+  }
+  if (target.type == "chapter_review") {
+    Block chapter{"[章节内容]", join(chapter_texts(s, target.parent_id), "\n\n"), false};
+    return fit_blocks({attachments, chapter}, {0, 1}, budget);
+  }
+  Block whole{"[全文]", full_text(s, doc_id), false};
+  return fit_blocks({attachments, whole}, {0, 1}, budget);
+}
+
+}  // namespace lectorin

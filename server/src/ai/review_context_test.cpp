@@ -1,0 +1,86 @@
+#include "ai/review_context.h"
+
+#include <gtest/gtest.h>
+
+#include "resources/attachments.h"
+#include "resources/chapters.h"
+#include "resources/documents.h"
+#include "resources/drafts.h"
+#include "resources/paragraphs.h"
+#include "storage/data_service.h"
+#include "testing/temp_dir.h"
+#include "text/utf8.h"
+
+namespace lectorin {
+namespace {
+
+// A novel with an outline, one chapter of three paragraphs, and an older
+// version of the last paragraph.
+class ReviewContextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data_.open();
+    data_.transact([&](Store& s) {
+      doc_ = create_document(s, "书", "", "novel")["id"];
+      std::string outline = ensure_attachment(s, doc_, "outline")["id"];
+      create_version(s, kAttachmentVersions, doc_, outline, "大纲内容");
+      outline_v2_ = create_version(s, kAttachmentVersions, doc_, outline, "新大纲")["id"];
+      chapter_ = create_chapter(s, doc_, "第一章")["id"];
+      for (const char* text : {"甲段", "乙段", "丙段旧"}) {
+        std::string p = create_paragraph(s, doc_, chapter_, "")["id"];
+        std::string v = create_version(s, kParagraphVersions, doc_, p, text)["id"];
+        paragraphs_.push_back(p);
+        versions_.push_back(v);
+      }
+      create_version(s, kParagraphVersions, doc_, paragraphs_[2], "丙段新");
+    });
+  }
+
+  std::string context(const ConversationTarget& target, size_t budget = kDefaultContextBudget) {
+    return data_.transact([&](Store& s) { return build_review_context(s, doc_, target, budget); });
+  }
+
+  TempDir dir_;
+  DataService data_{dir_.path()};
+  std::string doc_, chapter_, outline_v2_;
+  std::vector<std::string> paragraphs_, versions_;
+};
+
+TEST_F(ReviewContextTest, ParagraphReviewUsesTheVersionOfTheConversation) {
+  std::string text = context({"paragraph_review", paragraphs_[2], versions_[2], chapter_});
+  EXPECT_EQ(text, "[大纲]\n新大纲\n\n---\n\n[前面段落]\n甲段\n\n乙段\n\n---\n\n[当前段落]\n丙段旧");
+}
+
+TEST_F(ReviewContextTest, FirstParagraphHasNoBlockBeforeIt) {
+  std::string text = context({"paragraph_review", paragraphs_[0], versions_[0], chapter_});
+  EXPECT_EQ(text, "[大纲]\n新大纲\n\n---\n\n[当前段落]\n甲段");
+}
+
+TEST_F(ReviewContextTest, ChapterFullTextAndAttachment) {
+  EXPECT_EQ(context({"chapter_review", chapter_, "", ""}), "[大纲]\n新大纲\n\n---\n\n[章节内容]\n甲段\n\n乙段\n\n丙段新");
+  EXPECT_EQ(context({"casual", doc_, "", ""}), "[大纲]\n新大纲\n\n---\n\n[全文]\n# 第一章\n\n甲段\n\n乙段\n\n丙段新");
+  EXPECT_EQ(context({"attachment_review", "outline", "", ""}), "新大纲");
+}
+
+TEST_F(ReviewContextTest, LongContextIsCutFarFromTheParagraph) {
+  std::string long_text(3000, 'a');
+  data_.transact([&](Store& s) { create_version(s, kParagraphVersions, doc_, paragraphs_[0], long_text); });
+  std::string text = context({"paragraph_review", paragraphs_[2], versions_[2], chapter_}, 500);
+  EXPECT_LE(utf8_count(text), 500u);
+  EXPECT_NE(text.find("已省略"), std::string::npos);
+  EXPECT_NE(text.find("[当前段落]\n丙段旧"), std::string::npos);  // the paragraph under review survives whole
+  EXPECT_NE(text.find("乙段"), std::string::npos);              // and the text right before it
+}
+
+TEST(ShortenText, CutsWholeCharactersAndSaysSo) {
+  std::string text = "一二三四五六七八九十";
+  std::string end_cut = shorten_text(text, 3, false);
+  EXPECT_EQ(end_cut.rfind("一二三\n", 0), 0u);
+  EXPECT_NE(end_cut.find("已省略 7 字"), std::string::npos);
+  std::string start_cut = shorten_text(text, 3, true);
+  EXPECT_EQ(start_cut.substr(start_cut.size() - std::string("\n八九十").size()), "\n八九十");
+  EXPECT_EQ(shorten_text(text, 10, true), text);
+}
+
+}  // namespace
+}  // namespace lectorin

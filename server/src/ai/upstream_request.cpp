@@ -1,0 +1,145 @@
+#include "ai/upstream_request.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace lectorin {
+namespace {
+
+constexpr long kConnectTimeoutSeconds = 20;
+constexpr long kSilenceLimitSeconds = 120;  // an answer that stays silent this long fails
+constexpr size_t kErrorBodyCap = 8192;
+
+struct Transfer {
+  const std::function<void(std::string_view)>* on_chunk;
+  std::atomic<bool>* abort;
+  long status = 0;
+  std::string error_body;
+};
+
+long status_of(CURL* curl) {
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  return status;
+}
+
+size_t on_write(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  size_t bytes = size * count;
+  if (transfer->status >= 200 && transfer->status < 300) {
+    (*transfer->on_chunk)(std::string_view(data, bytes));
+  } else if (transfer->error_body.size() < kErrorBodyCap) {
+    transfer->error_body.append(data, std::min(bytes, kErrorBodyCap - transfer->error_body.size()));
+  }
+  return transfer->abort->load() ? 0 : bytes;
+}
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  std::string_view line(data, size * count);
+  // Each status line (there may be several, after a proxy CONNECT or a 100)
+  // replaces the previous status.
+  if (line.rfind("HTTP/", 0) == 0) {
+    size_t space = line.find(' ');
+    if (space != std::string_view::npos) transfer->status = std::strtol(line.data() + space + 1, nullptr, 10);
+  }
+  return size * count;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<Transfer*>(user)->abort->load() ? 1 : 0;
+}
+
+// libcurl needs one global initialisation before any thread uses it.
+void init_curl_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Owns the easy handle and the header list.
+struct CurlHandles {
+  CURL* curl = curl_easy_init();
+  curl_slist* headers = nullptr;
+  ~CurlHandles() {
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+  }
+};
+
+}  // namespace
+
+UpstreamOutcome perform_upstream(const UpstreamRequest& request, const std::function<void(std::string_view)>& on_chunk,
+                                 const std::shared_ptr<std::atomic<bool>>& abort) {
+  init_curl_once();
+  UpstreamOutcome outcome;
+  CurlHandles handles;
+  if (!handles.curl) {
+    outcome.curl_error = "cannot start a network request";
+    return outcome;
+  }
+  Transfer transfer{&on_chunk, abort.get(), 0, {}};
+  handles.headers = curl_slist_append(handles.headers, "Content-Type: application/json");
+  handles.headers = curl_slist_append(handles.headers, "Accept: text/event-stream");
+  std::string authorization = "Authorization: Bearer " + request.api_key;
+  if (!request.api_key.empty()) handles.headers = curl_slist_append(handles.headers, authorization.c_str());
+
+  CURL* curl = handles.curl;
+  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, handles.headers);
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_write);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kSilenceLimitSeconds);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(curl, CURLOPT_TCP_NODELAY, 1L);
+  // Proxies come from https_proxy / HTTPS_PROXY / ALL_PROXY / NO_PROXY, which
+  // libcurl reads by itself.
+
+  CURLcode code = curl_easy_perform(curl);
+  outcome.status = transfer.status ? transfer.status : status_of(curl);
+  outcome.error_body = std::move(transfer.error_body);
+  outcome.aborted = abort->load();
+  if (code != CURLE_OK && !outcome.aborted) outcome.curl_error = curl_easy_strerror(code);
+  return outcome;
+}
+
+bool is_local_service(const std::string& base_url) {
+  std::string url = base_url;
+  std::transform(url.begin(), url.end(), url.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const char* scheme : {"http://", "https://"}) {
+    if (url.rfind(scheme, 0) != 0) continue;
+    std::string rest = url.substr(std::string(scheme).size());
+    for (const char* host : {"127.0.0.1", "localhost", "[::1]"}) {
+      std::string h = host;
+      if (rest.rfind(h, 0) == 0 && (rest.size() == h.size() || rest[h.size()] == ':' || rest[h.size()] == '/')) return true;
+    }
+  }
+  return false;
+}
+
+std::string chat_completions_url(const std::string& base_url) {
+  std::string base = base_url;
+  while (!base.empty() && (base.back() == ' ' || base.back() == '/')) base.pop_back();
+  size_t start = base.find_first_not_of(' ');
+  base = start == std::string::npos ? std::string() : base.substr(start);
+  std::string lower = base;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0) return "";
+  if (lower.size() >= 17 && lower.compare(lower.size() - 17, 17, "/chat/completions") == 0) return base;
+  return base + "/chat/completions";
+}
+
+}  // namespace lectorin

@@ -1,0 +1,59 @@
+#pragma once
+// Runs the real lectorin-server for a test: its own temporary home, config
+// and data folders, a free loopback port, and calls over HTTP.
+#include <httplib.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "testing/temp_dir.h"
+
+namespace lectorin {
+
+class ServerProcess {
+ public:
+  // Starts the server and waits until it answers. `web_root` is passed as
+  // LECTORIN_WEB_ROOT when given.
+  explicit ServerProcess(std::filesystem::path web_root = {});
+  ~ServerProcess();
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  void start();
+  void stop();  // SIGTERM, then waits for the exit
+  void restart();
+  void kill9();  // SIGKILL, as a crash or a power cut would end it
+
+  int port() const { return port_; }
+  std::string host_and_port() const { return "127.0.0.1:" + std::to_string(port_); }
+  const std::filesystem::path& root() const { return temp_.path(); }
+  std::filesystem::path config_dir() const { return root() / "config"; }
+  std::filesystem::path data_dir() const { return root() / "data" / "lectorin"; }
+  std::filesystem::path database_file() const { return data_dir() / "lectorin.db"; }
+
+  httplib::Client client() const;
+  // POSTs a call and returns the parsed reply; throws when there is none.
+  nlohmann::json post(const std::string& action, const nlohmann::json& body = nlohmann::json::object(),
+                      const httplib::Headers& headers = {}) const;
+  // The `data` of a call that must succeed; throws with the reply otherwise.
+  nlohmann::json call(const std::string& action, const nlohmann::json& body = nlohmann::json::object()) const;
+
+ private:
+  void wait_until_ready();
+
+  TempDir temp_;
+  std::filesystem::path web_root_;
+  int port_ = 0;
+  pid_t pid_ = -1;
+};
+
+// A socket connected to the loopback port, with a receive timeout.
+int connect_loopback(int port);
+
+// Sends `request` as it is on a plain socket and returns everything the
+// server writes back until it closes. For paths a client would normalise.
+std::string raw_request(int port, const std::string& request);
+
+}  // namespace lectorin

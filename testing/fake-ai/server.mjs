@@ -1,0 +1,172 @@
+// A stand-in for an OpenAI-compatible chat service, used by every test suite
+// and benchmark instead of a real AI service. The model name picks what it
+// does, so a test chooses a behaviour through the ordinary settings.
+//
+//   fake-normal       thinking (reasoning_content) then an answer, then [DONE]
+//   fake-reasoning    thinking as delta.reasoning instead
+//   fake-split-utf8   Chinese text whose UTF-8 bytes are cut across network writes
+//   fake-think-tags   thinking inside <think>…</think> at the start of the content
+//   fake-not-json     stray lines that are not JSON between the real events
+//   fake-401          401 with an OpenAI-style JSON error that repeats the key
+//   fake-500          500 with an HTML page
+//   fake-hang         one piece, then silence until the client gives up
+//   fake-hang-early   silence before the first byte
+//   fake-drop         a few pieces, then the connection is cut
+//   fake-slow-N       N answer pieces 20 ms apart
+//   fake-stream-error a piece, then an {"error": …} event
+//   fake-bench-N      N pieces, each carrying its send time, as fast as possible
+//
+// Every request body is kept; GET /requests returns them (newest last).
+// Run alone: `node testing/fake-ai/server.mjs [port]` prints "listening <port>".
+import http from 'node:http';
+import { pathToFileURL } from 'node:url';
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function event(res, data) {
+  res.write(`data: ${JSON.stringify(data)}\n\n`);
+}
+
+function delta(fields) {
+  return { id: 'fake', object: 'chat.completion.chunk', choices: [{ index: 0, delta: fields }] };
+}
+
+function startStream(res) {
+  res.writeHead(200, { 'Content-Type': 'text/event-stream', 'Cache-Control': 'no-cache' });
+  res.flushHeaders();
+}
+
+const behaviours = {
+  async 'fake-normal'(res) {
+    startStream(res);
+    for (const piece of ['先看', '段落的', '节奏。']) {
+      event(res, delta({ reasoning_content: piece }));
+      await pause(5);
+    }
+    for (const piece of ['## 建议\n\n', '- 第一句', '可以更短。']) {
+      event(res, delta({ content: piece }));
+      await pause(5);
+    }
+    res.end('data: [DONE]\n\n');
+  },
+  async 'fake-reasoning'(res) {
+    startStream(res);
+    event(res, delta({ reasoning: 'thinking…' }));
+    event(res, delta({ content: 'Answer.' }));
+    res.end('data: [DONE]\n\n');
+  },
+  async 'fake-split-utf8'(res) {
+    startStream(res);
+    const bytes = Buffer.from(`data: ${JSON.stringify(delta({ content: '汉字😀测试' }))}\n\n`, 'utf8');
+    const at = bytes.indexOf(Buffer.from('汉', 'utf8')) + 1; // inside the first character
+    res.socket.setNoDelay(true);
+    res.write(bytes.subarray(0, at));
+    await pause(30);
+    res.write(bytes.subarray(at, at + 5));
+    await pause(30);
+    res.write(bytes.subarray(at + 5));
+    res.end('data: [DONE]\n\n');
+  },
+  async 'fake-think-tags'(res) {
+    startStream(res);
+    for (const piece of ['<thi', 'nk>想一想', '，再回答</th', 'ink>\n\n', '回答正文']) {
+      event(res, delta({ content: piece }));
+      await pause(5);
+    }
+    res.end('data: [DONE]\n\n');
+  },
+  async 'fake-not-json'(res) {
+    startStream(res);
+    res.write('data: this is not json\n\n');
+    event(res, delta({ content: 'kept' }));
+    res.write(': a comment line\n\ndata: {broken\n\n');
+    event(res, delta({ content: ' too' }));
+    res.end('data: [DONE]\n\n');
+  },
+  async 'fake-401'(res, req) {
+    const key = (req.headers.authorization || '').replace(/^Bearer /, '');
+    res.writeHead(401, { 'Content-Type': 'application/json' });
+    res.end(JSON.stringify({ error: { message: `Incorrect API key provided: ${key}`, type: 'invalid_request_error' } }));
+  },
+  async 'fake-500'(res) {
+    res.writeHead(500, { 'Content-Type': 'text/html' });
+    res.end('<html><body><h1>Internal Server Error</h1><p>upstream exploded</p></body></html>');
+  },
+  async 'fake-hang'(res) {
+    startStream(res);
+    event(res, delta({ content: '开头' }));
+  },
+  async 'fake-hang-early'() {},
+  async 'fake-drop'(res) {
+    startStream(res);
+    event(res, delta({ content: '半句' }));
+    event(res, delta({ content: '话' }));
+    await pause(20);
+    res.socket.destroy();
+  },
+  async 'fake-stream-error'(res) {
+    startStream(res);
+    event(res, delta({ content: 'partial' }));
+    event(res, { error: { message: 'model overloaded' } });
+    res.end();
+  },
+};
+
+async function slow(res, count) {
+  startStream(res);
+  for (let i = 0; i < count; i += 1) {
+    event(res, delta({ content: `piece${i} ` }));
+    await pause(20);
+  }
+  res.end('data: [DONE]\n\n');
+}
+
+async function bench(res, count) {
+  startStream(res);
+  res.socket.setNoDelay(true);
+  for (let i = 0; i < count; i += 1) {
+    event(res, delta({ content: `<${process.hrtime.bigint()}>` }));
+    // Let each piece leave as its own write, as a real service's tokens do.
+    await new Promise((resolve) => setImmediate(resolve));
+  }
+  res.end('data: [DONE]\n\n');
+}
+
+function pick(model) {
+  const slowMatch = /^fake-slow-(\d+)$/.exec(model);
+  if (slowMatch) return (res) => slow(res, Number(slowMatch[1]));
+  const benchMatch = /^fake-bench-(\d+)$/.exec(model);
+  if (benchMatch) return (res) => bench(res, Number(benchMatch[1]));
+  return behaviours[model] || behaviours['fake-normal'];
+}
+
+export function startFakeAi(port = 0) {
+  const requests = [];
+  const server = http.createServer((req, res) => {
+    if (req.method === 'GET' && req.url === '/requests') {
+      res.writeHead(200, { 'Content-Type': 'application/json' });
+      res.end(JSON.stringify(requests));
+      return;
+    }
+    const chunks = [];
+    req.on('data', (chunk) => chunks.push(chunk));
+    req.on('end', () => {
+      let body = {};
+      try {
+        body = JSON.parse(Buffer.concat(chunks).toString('utf8'));
+      } catch {
+        body = { unreadable: true };
+      }
+      requests.push({ path: req.url, authorization: req.headers.authorization || '', body });
+      pick(String(body.model || ''))(res, req).catch(() => res.destroy());
+    });
+  });
+  return new Promise((resolve) => {
+    server.listen(port, '127.0.0.1', () => resolve({ server, port: server.address().port, requests }));
+  });
+}
+
+if (import.meta.url === pathToFileURL(process.argv[1]).href) {
+  const { port } = await startFakeAi(Number(process.argv[2] || 0));
+  console.log(`listening ${port}`);
+}
