@@ -137,34 +137,31 @@ TEST_F(ApiTest, ChangeInsideDocumentMovesItToTop) {
   std::string old_version = make_.version(p, "one");
   make_.version(p, "two");
   call("attachments.ensure", {{"docId", p.doc}, {"type", "outline"}});
-  std::string conv = call("conversations.create", {{"docId", p.doc}, {"type", "casual"}, {"parentId", p.doc}})["id"];
+  json casual = {{"docId", p.doc}, {"type", "casual"}, {"parentId", p.doc}};
+  std::string conv = call("conversations.create", casual)["id"];
   std::string other = make_.document("other");
 
-  std::vector<std::pair<std::string, std::function<void()>>> changes = {
-      {"chapters.create", [&] { make_.chapter(p.doc); }},
-      {"chapters.update", [&] { call("chapters.update", {{"docId", p.doc}, {"chapterId", p.chapter}, {"title", "t"}}); }},
-      {"chapters.delete", [&] { call("chapters.delete", {{"docId", p.doc}, {"chapterId", spare_chapter}}); }},
-      {"paragraphs.create", [&] { make_.paragraph(p.doc, p.chapter); }},
-      {"paragraphs.update", [&] { call("paragraphs.update", p.with({{"name", "n"}})); }},
+  std::vector<std::pair<std::string, json>> changes = {
+      {"chapters.create", {{"docId", p.doc}, {"title", "新章"}}},
+      {"chapters.update", {{"docId", p.doc}, {"chapterId", p.chapter}, {"title", "t"}}},
+      {"chapters.delete", {{"docId", p.doc}, {"chapterId", spare_chapter}}},
       {"paragraphs.reorder",
-       [&] {
-         auto order = ids_of(call("paragraphs.list", {{"docId", p.doc}, {"chapterId", p.chapter}}));
-         std::reverse(order.begin(), order.end());
-         call("paragraphs.reorder", {{"docId", p.doc}, {"chapterId", p.chapter}, {"paragraphOrder", order}});
-       }},
-      {"paragraphs.delete", [&] { call("paragraphs.delete", p2.with()); }},
-      {"paragraphDrafts.create", [&] { make_.version(p, "three"); }},
-      {"paragraphDrafts.delete", [&] { call("paragraphDrafts.delete", p.with({{"draftId", old_version}})); }},
-      {"attachments.ensure", [&] { call("attachments.ensure", {{"docId", p.doc}, {"type", "world"}}); }},
-      {"attachmentDrafts.create",
-       [&] { call("attachmentDrafts.create", {{"docId", p.doc}, {"type", "outline"}, {"content", "x"}}); }},
-      {"turns.create", [&] { call("turns.create", {{"docId", p.doc}, {"convId", conv}, {"question", "q"}}); }},
+       {{"docId", p.doc}, {"chapterId", p.chapter}, {"paragraphOrder", json::array({p2.paragraph, p.paragraph})}}},
+      {"paragraphs.create", {{"docId", p.doc}, {"chapterId", p.chapter}}},
+      {"paragraphs.update", p.with({{"name", "n"}})},
+      {"paragraphs.delete", p2.with()},
+      {"paragraphDrafts.create", p.with({{"content", "three"}})},
+      {"paragraphDrafts.delete", p.with({{"draftId", old_version}})},
+      {"attachments.ensure", {{"docId", p.doc}, {"type", "world"}}},
+      {"attachmentDrafts.create", {{"docId", p.doc}, {"type", "outline"}, {"content", "x"}}},
+      {"conversations.create", casual},
+      {"turns.create", {{"docId", p.doc}, {"convId", conv}, {"question", "q"}}},
   };
-  for (const auto& [name, change] : changes) {
-    SCOPED_TRACE(name);
+  for (const auto& [action, body] : changes) {
+    SCOPED_TRACE(action);
     call("documents.update", {{"docId", other}, {"title", "other"}});
     ASSERT_EQ(document_order().front(), other);
-    change();
+    call(action, body);
     EXPECT_EQ(document_order().front(), p.doc);
   }
 }
@@ -176,8 +173,7 @@ TEST_F(ApiTest, ChaptersKeepCreationOrderAndCanBeRenamedAndDeleted) {
   expect_time(first["timeCreated"]);
   std::string second = make_.chapter(doc, "第二章");
   std::string third = make_.chapter(doc, "第三章");
-  EXPECT_EQ(ids_of(call("chapters.list", {{"docId", doc}})),
-            (std::vector<std::string>{first["id"], second, third}));
+  EXPECT_EQ(ids_of(call("chapters.list", {{"docId", doc}})), (std::vector<std::string>{first["id"], second, third}));
 
   json renamed = call("chapters.update", {{"docId", doc}, {"chapterId", second}, {"title", "插曲"}});
   EXPECT_EQ(renamed["title"], "插曲");
@@ -232,8 +228,13 @@ TEST_F(ApiTest, ChapterReorderNeedsTheCompleteOrder) {
   std::string doc = make_.document("书");
   std::vector<std::string> ids = {make_.chapter(doc), make_.chapter(doc), make_.chapter(doc)};
   expect_reorder_rules(
-      ids, [&] { return call("chapters.list", {{"docId", doc}}); },
-      [&](const json& order) { return server_.post("documents.reorderChapters", {{"docId", doc}, {"chapterOrder", order}}); });
+      ids,
+      [&] {
+        return call("chapters.list", {{"docId", doc}});
+      },
+      [&](const json& order) {
+        return server_.post("documents.reorderChapters", {{"docId", doc}, {"chapterOrder", order}});
+      });
 }
 
 TEST_F(ApiTest, ParagraphReorderNeedsTheCompleteOrder) {
@@ -274,12 +275,10 @@ TEST_F(ApiTest, LimitedVersionListShowsCurrentVersionLast) {
     std::vector<int> expected;  // the reply with limit 6, as version numbers
   };
   std::vector<Case> cases = {
-      {7, 1, {7, 6, 5, 4, 3, 2, 1}},  // six newest others, then the current one
-      {9, 1, {9, 8, 7, 6, 5, 4, 1}},
-      {9, 4, {9, 8, 7, 6, 5, 3, 4}},  // sixth newest: not among the first five
-      {9, 5, {9, 8, 7, 6, 5, 4}},     // fifth newest: the plain first page shows it
-      {9, 9, {9, 8, 7, 6, 5, 4}},
-      {3, 1, {3, 2, 1}},
+      {7, 1, {7, 6, 5, 4, 3, 2, 1}},                                 // six newest others, then the current one
+      {9, 1, {9, 8, 7, 6, 5, 4, 1}}, {9, 4, {9, 8, 7, 6, 5, 3, 4}},  // sixth newest: not among the first five
+      {9, 5, {9, 8, 7, 6, 5, 4}},                                    // fifth newest: the plain first page shows it
+      {9, 9, {9, 8, 7, 6, 5, 4}},    {3, 1, {3, 2, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.versions) + " versions, current " + std::to_string(c.current));
@@ -322,7 +321,9 @@ TEST_F(ApiTest, TextLimitsCountUtf16Units) {
   const std::string emoji = "😀";
   Para p = make_.paragraph_in_new_document();
   call("attachments.ensure", {{"docId", p.doc}, {"type", "outline"}});
-  auto version = [&](const std::string& text) { return server_.post("paragraphDrafts.create", p.with({{"content", text}})); };
+  auto version = [&](const std::string& text) {
+    return server_.post("paragraphDrafts.create", p.with({{"content", text}}));
+  };
   auto attachment = [&](const std::string& text) {
     return server_.post("attachmentDrafts.create", {{"docId", p.doc}, {"type", "outline"}, {"content", text}});
   };
@@ -362,7 +363,7 @@ TEST_F(ApiTest, AttachmentsExistOnlyForTheTemplatesTypes) {
     bool accepted;
   };
   std::vector<Case> cases = {
-      {"novel", "outline", true}, {"novel", "characters", true}, {"novel", "thesis", false},
+      {"novel", "outline", true}, {"novel", "characters", true},  {"novel", "thesis", false},
       {"essay", "thesis", true},  {"essay", "characters", false}, {"memoir", "timeline", true},
   };
   for (const Case& c : cases) {
@@ -485,7 +486,8 @@ TEST_F(ApiTest, TurnGetNamesItsConversationAndSelectAnswerChecksTheRange) {
   json casual = {{"docId", doc}, {"type", "casual"}, {"parentId", doc}};
   std::string conv = call("conversations.create", casual)["id"];
   std::string other_conv = call("conversations.create", casual)["id"];
-  std::string turn = call("turns.create", {{"docId", doc}, {"convId", conv}, {"question", "问"}, {"answer", "答"}})["id"];
+  std::string turn =
+      call("turns.create", {{"docId", doc}, {"convId", conv}, {"question", "问"}, {"answer", "答"}})["id"];
 
   json got = call("turns.get", {{"docId", doc}, {"turnId", turn}});
   EXPECT_EQ(got["conversationId"], conv);
@@ -567,8 +569,8 @@ TEST_F(ApiTest, ImportMakesAChapterPerHeadingAndOneForTheOpening) {
     json paragraphs = call("paragraphs.list", where);
     ASSERT_FALSE(paragraphs.empty()) << chapter;
     for (const json& paragraph : paragraphs) {
-      json versions = call("paragraphDrafts.list", {{"docId", doc["id"]}, {"chapterId", chapter["id"]},
-                                                     {"paragraphId", paragraph["id"]}});
+      json versions = call("paragraphDrafts.list",
+                           {{"docId", doc["id"]}, {"chapterId", chapter["id"]}, {"paragraphId", paragraph["id"]}});
       ASSERT_EQ(versions.size(), 1u);
       EXPECT_EQ(paragraph["currentDraftId"], versions[0]["id"]);
       texts.push_back(versions[0]["content"]);
@@ -592,7 +594,8 @@ std::string decoded_utf8_filename(const std::string& disposition) {
     if (escape) {
       out += static_cast<char>(std::stoi(value.substr(i + 1, 2), nullptr, 16));
       i += 2;
-    } else if (std::isalnum(static_cast<unsigned char>(c)) || std::string("!#$&+-.^_`|~").find(c) != std::string::npos) {
+    } else if (std::isalnum(static_cast<unsigned char>(c)) ||
+               std::string("!#$&+-.^_`|~").find(c) != std::string::npos) {
       out += c;
     } else {
       return "<bad character in filename*: " + value + ">";
@@ -614,10 +617,10 @@ struct RawReply {
 
 RawReply raw_post(const ServerProcess& server, const std::string& action, const json& body) {
   std::string text = body.dump();
-  std::string reply = raw_request(server.port(), "POST /api/" + action + " HTTP/1.1\r\nHost: " +
-                                                      server.host_and_port() +
-                                                      "\r\nContent-Type: application/json\r\nContent-Length: " +
-                                                      std::to_string(text.size()) + "\r\nConnection: close\r\n\r\n" + text);
+  std::string reply = raw_request(
+      server.port(), "POST /api/" + action + " HTTP/1.1\r\nHost: " + server.host_and_port() +
+                         "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(text.size()) +
+                         "\r\nConnection: close\r\n\r\n" + text);
   size_t split = reply.find("\r\n\r\n");
   if (split == std::string::npos) return {reply, ""};
   return {reply.substr(0, split), reply.substr(split + 4)};
@@ -680,7 +683,8 @@ class ApiErrorTest : public ::testing::Test {
     w.a_conv2 = casual(w.a.doc);
     w.b_conv = casual(w.b.doc);
     auto turn = [&](const std::string& doc, const std::string& conv) {
-      return server_->call("turns.create", {{"docId", doc}, {"convId", conv}, {"question", "q"}, {"answer", "a"}})["id"];
+      return server_->call("turns.create",
+                           {{"docId", doc}, {"convId", conv}, {"question", "q"}, {"answer", "a"}})["id"];
     };
     w.a_turn = turn(w.a.doc, w.a_conv);
     w.b_turn = turn(w.b.doc, w.b_conv);
@@ -755,15 +759,12 @@ TEST_F(ApiErrorTest, EveryFailureIsAnEnvelopeWithItsCode) {
        "WRONG_DOCUMENT"},
       {"attachmentDrafts.list", doc_with({{"type", "characters"}}), "NOT_FOUND"},
       {"attachmentDrafts.create", doc_with({{"type", "outline"}}), "BAD_REQUEST"},
-      {"attachmentDrafts.delete", doc_with({{"type", "outline"}, {"draftId", w.b_outline_version}}),
-       "WRONG_DOCUMENT"},
+      {"attachmentDrafts.delete", doc_with({{"type", "outline"}, {"draftId", w.b_outline_version}}), "WRONG_DOCUMENT"},
       {"conversations.create", doc_with({{"type", "gossip"}, {"parentId", a.doc}}), "BAD_REQUEST"},
       {"conversations.create", doc_with({{"type", "chapter_review"}, {"parentId", w.b.chapter}}), "WRONG_DOCUMENT"},
-      {"conversations.create", doc_with({{"type", "paragraph_review"}, {"parentId", w.b.paragraph}}),
-       "WRONG_DOCUMENT"},
+      {"conversations.create", doc_with({{"type", "paragraph_review"}, {"parentId", w.b.paragraph}}), "WRONG_DOCUMENT"},
       {"conversations.create",
-       doc_with({{"type", "paragraph_review"}, {"parentId", a.paragraph}, {"draftId", w.b_version}}),
-       "WRONG_DOCUMENT"},
+       doc_with({{"type", "paragraph_review"}, {"parentId", a.paragraph}, {"draftId", w.b_version}}), "WRONG_DOCUMENT"},
       {"conversations.create", doc_with({{"type", "paragraph_review"}, {"parentId", "missing"}}), "NOT_FOUND"},
       {"conversations.list", doc_with({{"type", "casual"}}), "BAD_REQUEST"},
       {"conversations.delete", doc_with({{"convId", w.b_conv}}), "WRONG_DOCUMENT"},

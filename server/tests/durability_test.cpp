@@ -136,13 +136,16 @@ struct ImportedRows {
 
 ImportedRows imported_rows(SqliteFile& db, const std::string& title) {
   const std::string chapters = "SELECT c.id FROM chapters c JOIN documents d ON d.id = c.document_id WHERE d.title = ?";
-  const std::string paragraphs = "SELECT p.id, p.current_draft_id FROM paragraphs p WHERE p.chapter_id IN (" + chapters + ")";
+  const std::string paragraphs =
+      "SELECT p.id, p.current_draft_id FROM paragraphs p WHERE p.chapter_id IN (" + chapters + ")";
   return {
       db.value("SELECT COUNT(*) FROM documents WHERE title = ?", title),
       db.value("SELECT COUNT(*) FROM (" + chapters + ")", title),
       db.value("SELECT COUNT(*) FROM (" + paragraphs + ")", title),
-      db.value("SELECT COUNT(*) FROM (" + paragraphs + ") p JOIN paragraph_drafts v "
-               "ON v.id = p.current_draft_id AND v.paragraph_id = p.id", title),
+      db.value("SELECT COUNT(*) FROM (" + paragraphs +
+                   ") p JOIN paragraph_drafts v "
+                   "ON v.id = p.current_draft_id AND v.paragraph_id = p.id",
+               title),
   };
 }
 

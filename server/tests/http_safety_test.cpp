@@ -46,8 +46,13 @@ class GuardTest : public ::testing::Test {
 
 TEST_F(GuardTest, OnlyOwnHostIsServed) {
   std::vector<std::string> foreign = {
-      "evil.example", "evil.example:" + port(), "127.0.0.1", "127.0.0.1:" + other_port(),
-      "localhost.evil.example:" + port(), "127.0.0.1:" + port() + ".evil.example", "[::1]:" + port(),
+      "evil.example",
+      "evil.example:" + port(),
+      "127.0.0.1",
+      "127.0.0.1:" + other_port(),
+      "localhost.evil.example:" + port(),
+      "127.0.0.1:" + port() + ".evil.example",
+      "[::1]:" + port(),
   };
   for (const std::string& host : foreign) {
     SCOPED_TRACE(host);
@@ -85,8 +90,8 @@ TEST_F(GuardTest, CallsFromForeignOriginsAreRefusedAndChangeNothing) {
   for (const std::string& origin : foreign) {
     SCOPED_TRACE(origin);
     expect_json_error(create_document({{"Origin", origin}}), 403);
-    auto settings =
-        server_.client().Post("/api/settings.update", {{"Origin", origin}}, R"({"style":"strict"})", "application/json");
+    auto settings = server_.client().Post("/api/settings.update", {{"Origin", origin}}, R"({"style":"strict"})",
+                                          "application/json");
     expect_json_error(settings, 403);
   }
   EXPECT_EQ(document_count(), 0u);
@@ -118,11 +123,11 @@ TEST_F(GuardTest, NoReplyCarriesCorsHeaders) {
   auto client = server_.client();
   expect_no_cors_headers(client.Get("/", {{"Origin", "http://evil.example"}}));
   expect_no_cors_headers(client.Post("/api/documents.list", {{"Origin", own}}, "{}", "application/json"));
-  expect_no_cors_headers(client.Post("/api/documents.list", {{"Origin", "http://evil.example"}}, "{}", "application/json"));
-  expect_no_cors_headers(client.Options(
-      "/api/documents.create",
-      {{"Origin", "http://evil.example"}, {"Access-Control-Request-Method", "POST"},
-       {"Access-Control-Request-Headers", "content-type"}}));
+  expect_no_cors_headers(
+      client.Post("/api/documents.list", {{"Origin", "http://evil.example"}}, "{}", "application/json"));
+  expect_no_cors_headers(client.Options("/api/documents.create", {{"Origin", "http://evil.example"},
+                                                                  {"Access-Control-Request-Method", "POST"},
+                                                                  {"Access-Control-Request-Headers", "content-type"}}));
 }
 
 TEST_F(GuardTest, BadBodiesAreRefusedBeforeAnyCall) {
@@ -262,7 +267,8 @@ TEST_F(StaticFilesTest, NothingOutsideTheWebRootIsServed) {
   std::string host = "Host: " + server_->host_and_port() + "\r\n";
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
-    std::string reply = raw_request(server_->port(), "GET " + path + " HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n");
+    std::string reply =
+        raw_request(server_->port(), "GET " + path + " HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n");
     EXPECT_EQ(reply.substr(0, 12), "HTTP/1.1 404") << reply;
     EXPECT_EQ(reply.find(kSecret), std::string::npos);
     EXPECT_EQ(reply.find("root:"), std::string::npos);

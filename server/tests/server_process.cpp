@@ -79,6 +79,7 @@ void ServerProcess::start() {
       "HOME=" + (root() / "home").string(),
       "LECTORIN_CONFIG_DIR=" + config_dir().string(),
       "XDG_DATA_HOME=" + (root() / "data").string(),
+      "LECTORIN_NO_KEYRING=1",  // test keys must never reach the writer's real keyring
   };
   if (!web_root_.empty()) env.push_back("LECTORIN_WEB_ROOT=" + web_root_.string());
   // Everything the child needs is made before fork: after it, only exec.
