@@ -21,13 +21,14 @@ void ChatStream::finish(std::optional<AiFailure> failure) {
   changed_.notify_all();
 }
 
-std::optional<StreamEvent> ChatStream::next(std::chrono::milliseconds patience) {
+std::vector<StreamEvent> ChatStream::take(std::chrono::milliseconds patience) {
   std::unique_lock guard(mutex_);
-  if (!changed_.wait_for(guard, patience, [this] { return finished_ || !events_.empty(); })) return std::nullopt;
-  if (events_.empty()) return StreamEvent{StreamEvent::Kind::End, ""};
-  StreamEvent event = std::move(events_.front());
-  events_.pop_front();
-  return event;
+  std::vector<StreamEvent> taken;
+  if (!changed_.wait_for(guard, patience, [this] { return finished_ || !events_.empty(); })) return taken;
+  taken.assign(std::make_move_iterator(events_.begin()), std::make_move_iterator(events_.end()));
+  events_.clear();
+  if (finished_) taken.push_back({StreamEvent::Kind::End, ""});
+  return taken;
 }
 
 bool ChatStream::wait_first_piece() {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ai/stream_registry.h"
 #include "ai/upstream_errors.h"
@@ -26,9 +27,10 @@ class ChatStream {
   void push(StreamEvent::Kind kind, std::string text);
   // The end of the answer, with the failure when there was one.
   void finish(std::optional<AiFailure> failure);
-  // Waits for the next event; End once finished and drained; nothing when
+  // Waits for events and takes all that are waiting, so that a burst leaves
+  // in one write; ends with End once finished and drained; empty when
   // `patience` passes first.
-  std::optional<StreamEvent> next(std::chrono::milliseconds patience);
+  std::vector<StreamEvent> take(std::chrono::milliseconds patience);
   // Waits until the first piece arrives or the stream ends; true when a
   // piece came (so the reply will be an event stream).
   bool wait_first_piece();

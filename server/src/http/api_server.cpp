@@ -208,15 +208,20 @@ void ApiServer::handle_chat(const json& body, Language language, httplib::Respon
   response.set_header("X-Accel-Buffering", "no");
   response.set_chunked_content_provider(
       "text/event-stream; charset=utf-8", [stream, language](size_t, httplib::DataSink& sink) {
-        while (true) {
-          std::optional<StreamEvent> event = stream->next(kKeepAliveInterval);
-          if (event && event->kind == StreamEvent::Kind::End) break;
-          std::string line = ": keep-alive\n\n";  // while the model thinks silently; also finds a page gone away
-          if (event) {
-            const char* member = event->kind == StreamEvent::Kind::Thinking ? "thinking" : "content";
-            line = event_line(json{{member, event->text}});
+        bool ended = false;
+        while (!ended) {
+          std::vector<StreamEvent> events = stream->take(kKeepAliveInterval);
+          std::string lines = events.empty() ? ": keep-alive\n\n" : "";  // while the model thinks silently
+          for (const StreamEvent& event : events) {
+            if (event.kind == StreamEvent::Kind::End) {
+              ended = true;
+              break;
+            }
+            const char* member = event.kind == StreamEvent::Kind::Thinking ? "thinking" : "content";
+            lines += event_line(json{{member, event.text}});
           }
-          if (!sink.write(line.data(), line.size())) {
+          // A page that went away stops the upstream call; what arrived is kept.
+          if (!lines.empty() && !sink.write(lines.data(), lines.size())) {
             stream->abort_upstream();
             return false;
           }
