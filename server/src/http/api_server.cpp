@@ -1,9 +1,11 @@
 #include "http/api_server.h"
 
 #include <iostream>
+#include <thread>
 
 #include "api/actions.h"
 #include "api/api_error.h"
+#include "http/plain_body.h"
 #include "http/request_guard.h"
 #include "resources/document_text.h"
 #include "resources/documents.h"
@@ -23,7 +25,7 @@ Language language_of(const httplib::Request& request) {
 
 void reply_json(httplib::Response& response, int status, const json& body) {
   response.status = status;
-  response.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
+  set_plain_body(response, body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
 }
 
 void reply_protocol_error(httplib::Response& response, int status, const std::string& key, Language language) {
@@ -93,7 +95,17 @@ int ApiServer::bind(const std::string& host, int port) {
   return bound;
 }
 
-bool ApiServer::listen() { return server_.listen_after_bind(); }
+bool ApiServer::listen() {
+  listening_ = true;
+  bool served = server_.listen_after_bind();
+  listening_ = false;
+  return served;
+}
+
+void ApiServer::stop() {
+  while (listening_ && !server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  server_.stop();
+}
 
 void ApiServer::install_routes() {
   server_.set_pre_routing_handler(
@@ -105,7 +117,8 @@ void ApiServer::install_routes() {
     static_files_.serve(request, response);
   });
   httplib::Server::HandlerWithResponse on_error = [](const httplib::Request& request, httplib::Response& response) {
-    if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+    bool has_body = !response.body.empty() || response.content_provider_;
+    if (has_body) return httplib::Server::HandlerResponse::Unhandled;
     Language language = language_of(request);
     const char* key = response.status == 413 ? "request.tooLarge"
                       : response.status == 404 ? "request.notFound"
@@ -171,7 +184,7 @@ void ApiServer::handle_export(const json& body, Language language, httplib::Resp
     response.status = 200;
     response.set_header("Content-Disposition", markdown_disposition(title));
     response.set_header("X-Content-Type-Options", "nosniff");
-    response.set_content(std::move(markdown), "text/markdown; charset=utf-8");
+    set_plain_body(response, std::move(markdown), "text/markdown; charset=utf-8");
   } catch (...) {
     reply_json(response, 200, failure_envelope(std::current_exception(), language));
   }

@@ -26,7 +26,9 @@ class ApiServer {
   int bind(const std::string& host, int port);
   // Serves until stop(); returns false when listening failed.
   bool listen();
-  void stop() { server_.stop(); }
+  // Stops listening; waits for the listening loop to have begun, since a stop
+  // before it would be lost.
+  void stop();
 
  private:
   void install_routes();
@@ -41,6 +43,7 @@ class ApiServer {
   StaticFiles static_files_;
   httplib::Server server_;
   std::atomic<int> port_{0};
+  std::atomic<bool> listening_{false};
 };
 
 // Content-Disposition for a download named `title` + ".md": an ASCII

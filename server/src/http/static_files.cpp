@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include "http/plain_body.h"
+
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -107,7 +109,7 @@ void StaticFiles::serve(const httplib::Request& request, httplib::Response& resp
   } else {
     response.set_header("Cache-Control", is_hashed_asset(request.path) ? "public, max-age=31536000, immutable" : "no-cache");
   }
-  response.set_content(std::move(body), content_type_for(*file));
+  set_plain_body(response, std::move(body), content_type_for(*file));
 }
 
 }  // namespace lectorin

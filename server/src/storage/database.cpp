@@ -12,7 +12,19 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
   if (rc != SQLITE_OK) throw_sqlite(db, rc);
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::Statement(sqlite3* db, sqlite3_stmt* kept, bool* in_use) : db_(db), stmt_(kept), in_use_(in_use) {
+  *in_use_ = true;
+}
+
+Statement::~Statement() {
+  if (!in_use_) {
+    sqlite3_finalize(stmt_);
+    return;
+  }
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+  *in_use_ = false;
+}
 
 Statement& Statement::bind(int index, std::string_view text) {
   int rc = sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
@@ -74,9 +86,30 @@ Database::Database(const std::filesystem::path& file) {
   exec("PRAGMA journal_mode=WAL");
   exec("PRAGMA synchronous=FULL");
   exec("PRAGMA foreign_keys=ON");
+  // A million-character novel with its versions is some 15 MB: keep it in memory.
+  exec("PRAGMA cache_size=-32000");
 }
 
-Database::~Database() { sqlite3_close(db_); }
+Database::~Database() {
+  for (auto& [sql, kept] : kept_) sqlite3_finalize(kept.stmt);
+  sqlite3_close(db_);
+}
+
+// Compiling SQL costs more than running the small queries of a call, so each
+// text is compiled once and kept. A text already in use (a query run inside
+// the loop of the same query) gets a statement of its own.
+Statement Database::prepare(std::string_view sql) {
+  auto found = kept_.find(sql);
+  if (found == kept_.end()) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                                nullptr);
+    if (rc != SQLITE_OK) throw_sqlite(db_, rc);
+    found = kept_.emplace(std::string(sql), Kept{stmt, false}).first;
+  }
+  if (found->second.in_use) return Statement(db_, sql);
+  return Statement(db_, found->second.stmt, &found->second.in_use);
+}
 
 void Database::exec(std::string_view sql) {
   std::string owned(sql);
@@ -126,7 +159,9 @@ void Database::backup_to(const std::filesystem::path& target) {
   if (rc != SQLITE_OK) throw StorageError(rc & 0xff, message);
 }
 
-Transaction::Transaction(Database& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
+// A deferred BEGIN: read-only calls take no write lock, and with one
+// connection a write never waits on another writer.
+Transaction::Transaction(Database& db) : db_(db) { db_.exec("BEGIN"); }
 
 Transaction::~Transaction() {
   if (done_) return;

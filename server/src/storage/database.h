@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -26,6 +27,8 @@ class StorageError : public std::runtime_error {
 class Statement {
  public:
   Statement(sqlite3* db, std::string_view sql);
+  // Borrows a statement the connection keeps: reset, not finalized, at the end.
+  Statement(sqlite3* db, sqlite3_stmt* kept, bool* in_use);
   ~Statement();
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
@@ -48,6 +51,7 @@ class Statement {
  private:
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
+  bool* in_use_ = nullptr;  // set when borrowed
 };
 
 class Database {
@@ -60,7 +64,7 @@ class Database {
   Database& operator=(const Database&) = delete;
 
   void exec(std::string_view sql);
-  Statement prepare(std::string_view sql) { return Statement(db_, sql); }
+  Statement prepare(std::string_view sql);
   int64_t user_version();
   void set_user_version(int64_t version);
   int64_t total_changes() const { return sqlite3_total_changes64(db_); }
@@ -75,7 +79,13 @@ class Database {
   std::mutex& lock() { return mutex_; }
 
  private:
+  struct Kept {
+    sqlite3_stmt* stmt;
+    bool in_use;
+  };
+
   sqlite3* db_ = nullptr;
+  std::map<std::string, Kept, std::less<>> kept_;  // compiled statements by SQL text
   std::mutex mutex_;
 };
 
