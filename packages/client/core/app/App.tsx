@@ -1,0 +1,34 @@
+import { useEffect, useLayoutEffect, type ReactNode } from "react";
+import { getPlugins } from "../plugins/registry";
+import { SlotHost } from "../plugins/SlotHost";
+import { cn } from "../ui/cn";
+import { useTheme } from "../ui/hooks";
+import { subscribeSystemTheme } from "../ui/theme";
+import { ErrorBoundary } from "./ErrorBoundary";
+import { listenForUnhandledRejections } from "./unhandledRejection";
+
+const pluginStyles = getPlugins()
+  .map((plugin) => plugin.styles)
+  .filter(Boolean)
+  .join("\n");
+
+// The root frame around whatever page is current.
+export function App({ children }: { children: ReactNode }) {
+  const theme = useTheme();
+
+  useEffect(() => subscribeSystemTheme(), []);
+  useEffect(() => listenForUnhandledRejections(), []);
+  useLayoutEffect(() => {
+    document.documentElement.style.colorScheme = theme;
+  }, [theme]);
+
+  return (
+    <div className={cn("app", theme === "dark" && "dark")}>
+      {pluginStyles ? <style>{pluginStyles}</style> : null}
+      <ErrorBoundary>
+        {children}
+        <SlotHost slot="root" />
+      </ErrorBoundary>
+    </div>
+  );
+}

@@ -1,0 +1,65 @@
+// Screenshots of the pages as a writer sees them, light and dark, for a
+// person to look at. Usage: npm run screenshots -- <folder>
+import fs from "node:fs";
+import path from "node:path";
+import { launchBrowser, openPage } from "./harness/browser.mjs";
+import { startServer } from "./harness/server.mjs";
+
+const outDir = path.resolve(process.argv[2] ?? "screenshots");
+fs.mkdirSync(outDir, { recursive: true });
+
+const server = await startServer();
+const browser = await launchBrowser();
+
+async function shoot(name, address, options, act = async () => {}) {
+  const { page, context } = await openPage(browser, server.url + address, options);
+  try {
+    await page.locator(".shell-root, .app").first().waitFor();
+    await act(page);
+    await page.waitForTimeout(300); // let entry animations finish
+    const file = path.join(outDir, `${name}.png`);
+    await page.screenshot({ path: file });
+    console.log(file);
+  } finally {
+    await context.close();
+  }
+}
+
+try {
+  for (const colorScheme of ["light", "dark"]) {
+    await shoot(`home-${colorScheme}`, "/", { colorScheme }, (page) => page.locator(".works-card").waitFor());
+    await shoot(`custom-menu-${colorScheme}`, "/#/pages/custom/3", { colorScheme }, async (page) => {
+      await page.getByRole("button", { name: "settings" }).click();
+    });
+    await shoot(`toast-${colorScheme}`, "/#/pages/custom/3", { colorScheme }, async (page) => {
+      // A failure nobody catches, as a call to a stopped server would leave.
+      await page.evaluate(() => void Promise.reject(new Error("网络请求失败")));
+      await page.locator(".toast-panel").waitFor();
+    });
+  }
+  await shoot("custom-en", "/#/pages/custom/3", { locale: "en-US" });
+  await shoot("crashed", "/", {}, async (page) => {
+    await page.locator(".works-card").waitFor();
+    await page.route("**/assets/**", (route) => route.fulfill({ status: 500, body: "" }));
+    await page.evaluate(() => (window.location.hash = "#/pages/custom/3"));
+    await page.getByText("页面出错了").waitFor();
+  });
+  await shoot("home-narrow", "/", { viewport: { width: 800, height: 700 } }, (page) =>
+    page.locator(".works-card").waitFor(),
+  );
+  for (const title of [
+    "长夜将尽",
+    "The Lighthouse Keeper",
+    "江南旧事：一部很长很长很长的家族小说的暂定标题",
+  ]) {
+    await fetch(`${server.url}/api/documents.create`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ title, description: "", templateId: "novel" }),
+    });
+  }
+  await shoot("home-works", "/", {}, (page) => page.locator(".doc-card").first().waitFor());
+} finally {
+  await browser.close();
+  await server.stop();
+}

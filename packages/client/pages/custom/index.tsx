@@ -1,0 +1,23 @@
+import type { ComponentType } from "react";
+import { CustomPageSlot } from "../../core/plugins/CustomPageSlot";
+import { LayoutShell } from "../../workspace/layout/LayoutShell";
+
+export function CustomPageTemplate({ index }: { index: number }) {
+  return (
+    <LayoutShell
+      variant="custom"
+      content={
+        <div className="h-full overflow-y-auto flex-1">
+          <CustomPageSlot index={index} />
+        </div>
+      }
+    />
+  );
+}
+
+// CustomPage1 … CustomPage10, one per extension address.
+export const customPages: ComponentType[] = Array.from({ length: 10 }, (_, i) => {
+  const CustomPage = () => <CustomPageTemplate index={i + 1} />;
+  CustomPage.displayName = `CustomPage${i + 1}`;
+  return CustomPage;
+});
