@@ -42,7 +42,7 @@ describe("the home page", () => {
     try {
       await page.locator(".shell-root[data-variant=home]").waitFor();
       assert.equal(await page.title(), "润文斋");
-      assert.equal(await page.locator(".home-brand").textContent(), "润文斋");
+      assert.equal(await page.locator(".create-card h2").textContent(), "创建作品");
       assert.match(page.url(), /#\/pages\/index\/index$/);
       assert.deepEqual(problems, []);
     } finally {
@@ -79,8 +79,9 @@ describe("extension pages", () => {
     try {
       const frame = page.locator(".shell-root[data-variant=custom]");
       await frame.getByText("扩展页面 3 未注册").waitFor();
+      // The gear opens the settings dialog, which holds the language choice.
       await page.getByRole("button", { name: "settings" }).click();
-      await page.getByRole("menuitemradio", { name: "English" }).click();
+      await page.getByRole("dialog").getByRole("radio", { name: "English" }).click();
       await frame.getByText("Custom page 3 is not registered").waitFor();
 
       await page.reload();

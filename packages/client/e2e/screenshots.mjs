@@ -25,12 +25,31 @@ async function shoot(name, address, options, act = async () => {}) {
   }
 }
 
+async function createWorks() {
+  for (const [title, templateId] of [
+    ["长夜将尽", "novel"],
+    ["The Lighthouse Keeper", "essay"],
+    ["江南旧事：一部很长很长很长的家族小说的暂定标题，写到第三代人为止", "memoir"],
+  ]) {
+    await fetch(`${server.url}/api/documents.create`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ title, description: "", templateId }),
+    });
+  }
+}
+
+const openSettings = async (page) => {
+  await page.getByRole("button", { name: "settings" }).click();
+  await page.locator(".settings-dialog [data-section=api] .sel-trigger").first().waitFor();
+};
+
 try {
   for (const colorScheme of ["light", "dark"]) {
-    await shoot(`home-${colorScheme}`, "/", { colorScheme }, (page) => page.locator(".works-card").waitFor());
-    await shoot(`custom-menu-${colorScheme}`, "/#/pages/custom/3", { colorScheme }, async (page) => {
-      await page.getByRole("button", { name: "settings" }).click();
-    });
+    await shoot(`home-${colorScheme}`, "/", { colorScheme }, (page) =>
+      page.locator(".empty-state").waitFor(),
+    );
+    await shoot(`custom-menu-${colorScheme}`, "/#/pages/custom/3", { colorScheme }, openSettings);
     await shoot(`toast-${colorScheme}`, "/#/pages/custom/3", { colorScheme }, async (page) => {
       // A failure nobody catches, as a call to a stopped server would leave.
       await page.evaluate(() => void Promise.reject(new Error("网络请求失败")));
@@ -44,21 +63,51 @@ try {
     await page.evaluate(() => (window.location.hash = "#/pages/custom/3"));
     await page.getByText("页面出错了").waitFor();
   });
-  await shoot("home-narrow", "/", { viewport: { width: 800, height: 700 } }, (page) =>
-    page.locator(".works-card").waitFor(),
-  );
-  for (const title of [
-    "长夜将尽",
-    "The Lighthouse Keeper",
-    "江南旧事：一部很长很长很长的家族小说的暂定标题",
-  ]) {
-    await fetch(`${server.url}/api/documents.create`, {
-      method: "POST",
-      headers: { "Content-Type": "application/json" },
-      body: JSON.stringify({ title, description: "", templateId: "novel" }),
+  await createWorks();
+  for (const colorScheme of ["light", "dark"]) {
+    await shoot(`home-works-${colorScheme}`, "/", { colorScheme }, async (page) => {
+      await page.locator(".doc-card").first().waitFor();
+      await page.locator(".template-picker").click();
+      await page.locator(".template-option").first().click();
+      await page.locator(".template-desc .md-content").waitFor();
+      await page.getByPlaceholder("新文章标题...").fill("春水");
+      await page.locator(".doc-card .doc-more").first().click();
     });
+    await shoot(`settings-dialog-${colorScheme}`, "/#/pages/custom/1", { colorScheme }, openSettings);
+    await shoot(`settings-page-${colorScheme}`, "/#/pages/settings/index", { colorScheme }, (page) =>
+      page.locator("[data-section=data-dir]").waitFor(),
+    );
   }
-  await shoot("home-works", "/", {}, (page) => page.locator(".doc-card").first().waitFor());
+  await shoot("home-works-en", "/", { locale: "en-US" }, (page) =>
+    page.locator(".doc-card").first().waitFor(),
+  );
+  await shoot("home-templates", "/", {}, async (page) => {
+    await page.locator(".doc-card").first().waitFor();
+    await page.locator(".template-picker").click();
+  });
+  await shoot("home-delete", "/", {}, async (page) => {
+    await page.locator(".doc-card .doc-more").first().click();
+    await page.locator(".doc-menu-item.danger").click();
+  });
+  await shoot("home-import", "/", {}, async (page) => {
+    await page.locator(".template-picker").click();
+    await page.locator(".template-option").first().click();
+    await page.getByPlaceholder("新文章标题...").fill("春水");
+    await page.getByRole("button", { name: "导入文字" }).click();
+  });
+  await shoot("settings-provider-list", "/#/pages/custom/1", {}, async (page) => {
+    await openSettings(page);
+    await page.locator(".settings-dialog [data-section=api] .sel-trigger").first().click();
+  });
+  await shoot("home-narrow", "/", { viewport: { width: 800, height: 700 } }, (page) =>
+    page.locator(".doc-card").first().waitFor(),
+  );
+  await shoot(
+    "settings-dialog-narrow",
+    "/#/pages/custom/1",
+    { viewport: { width: 800, height: 700 } },
+    openSettings,
+  );
 } finally {
   await browser.close();
   await server.stop();

@@ -1,17 +1,17 @@
 import type { Plugin } from "../plugins/types";
+import { settingsDialogStyles } from "../settings/dialogStyles";
+import { DesktopSettingsDialog } from "../settings/DesktopSettingsDialog";
 import { DesktopHeadGate } from "./DesktopHeadGate";
 import { initDesktopRuntime } from "./runtime";
 
 export const desktopPlugin: Plugin = {
   id: "desktop",
-  // The settings dialog's rules travel here once the dialog exists.
-  styles: "",
+  styles: settingsDialogStyles,
   app: { onInit: initDesktopRuntime },
   ui: {
     slots: {
       "main.head": (node) => <DesktopHeadGate>{node}</DesktopHeadGate>,
-      // The settings dialog mounts here once it exists.
-      root: () => null,
+      root: () => <DesktopSettingsDialog />,
     },
   },
 };

@@ -1,5 +1,13 @@
-// The body of the settings page and dialog. Its sections (the AI service and
-// the data directory) are still to come; until then the body stays empty.
+import { ApiConfigSection } from "./ApiConfigSection";
+import { DataDirSection } from "./DataDirSection";
+import "./settings.css";
+
+// The body of the settings page and of the settings dialog.
 export function SettingsPage() {
-  return <div className="settings-page" />;
+  return (
+    <div className="settings-page">
+      <ApiConfigSection />
+      <DataDirSection />
+    </div>
+  );
 }

@@ -1,89 +1,290 @@
-import { useEffect, useState } from "react";
+import { Suspense, lazy, useEffect, useRef, useState } from "react";
+import { localize, type LocalizedText } from "../../core/i18n/t";
 import { useLanguage, useT } from "../../core/i18n/useT";
 import { navigateTo } from "../../core/router/router";
-import { isPluginHandled, rpc } from "../../core/rpc/rpc";
-import { formatDateTime } from "../../core/ui/format";
+import { rpc } from "../../core/rpc/rpc";
+import { Button } from "../../core/ui/Button";
 import { Icon } from "../../core/ui/Icon";
+import { Input } from "../../core/ui/Input";
 import { pageVariantStore } from "../../core/ui/pageVariant";
+import { showErrorToast, showToast } from "../../core/ui/toast";
+import { eventBus } from "../../data/eventBus";
+import { loadTemplates, useAttachmentStore } from "../../data/stores/AttachmentStore";
+import {
+  createDocument,
+  deleteDocument,
+  loadDocuments,
+  updateDocument,
+  useDocumentStore,
+} from "../../data/stores/DocumentStore";
+import type { Document } from "../../data/types";
 import { LayoutShell } from "../../workspace/layout/LayoutShell";
+import { DocumentCard } from "./DocumentCard";
+import { downloadDocument } from "./exportDocument";
+import { DeleteDialog, ImportTextDialog, RenameDialog } from "./ListDialogs";
+import { isTooLarge } from "./listRules";
+import { TemplatePicker } from "./TemplatePicker";
 import "./home.css";
 
-interface DocumentSummary {
-  id: string;
-  title: string;
-  timeCreated: string;
-  timeUpdated: string;
+// The Markdown renderer is fetched only once a template's summary is shown.
+const Markdown = lazy(() =>
+  import("../../core/ui/Markdown").then((module) => ({ default: module.Markdown })),
+);
+
+const openDocument = (docId: string) =>
+  navigateTo(`/pages/edit/index?docId=${encodeURIComponent(docId)}`).catch(() => {});
+
+const messageOf = (error: unknown) => (error instanceof Error ? error.message : "");
+
+function loadAll(): void {
+  // The stores log their own failures; the list stays as it was.
+  loadDocuments().catch(() => {});
+  loadTemplates().catch(() => {});
 }
 
-type Works =
-  | { state: "loading" }
-  | { state: "ready"; documents: DocumentSummary[] }
-  | { state: "failed"; message: string };
+// A file the writer picks, read as text; nothing when the chooser is cancelled.
+function chooseTextFile(): Promise<string | undefined> {
+  return new Promise((resolve) => {
+    const input = document.createElement("input");
+    input.type = "file";
+    input.accept = ".txt,.md,text/plain,text/markdown";
+    input.addEventListener("change", () => {
+      const file = input.files?.[0];
+      if (!file) return resolve(undefined);
+      file.text().then(resolve, () => resolve(""));
+    });
+    input.addEventListener("cancel", () => resolve(undefined));
+    input.click();
+  });
+}
 
-// The start page. For now it lists the works; creating, importing and the
-// card menus join it with the document stores.
+// The start page: create or import a work, and the list of all works.
 export function DocumentListPage() {
   const t = useT();
   const language = useLanguage();
-  const [works, setWorks] = useState<Works>({ state: "loading" });
+  const documents = useDocumentStore((state) => state.documents);
+  const loading = useDocumentStore((state) => state.loading);
+  const templates = useAttachmentStore((state) => state.templates);
+
+  const [title, setTitle] = useState("");
+  const [templateId, setTemplateId] = useState("");
+  const [creating, setCreating] = useState(false);
+  const [importing, setImporting] = useState(false);
+  const [importOpen, setImportOpen] = useState(false);
+  const [importText, setImportText] = useState("");
+  const [deleteTarget, setDeleteTarget] = useState<Document>();
+  const [deleting, setDeleting] = useState(false);
+  const [menuDocId, setMenuDocId] = useState<string>();
+  const [renameTarget, setRenameTarget] = useState<Document>();
+  const [renameText, setRenameText] = useState("");
+  // Marks read by handlers that may run twice before a render.
+  const busy = useRef({ creating: false, importing: false, exporting: undefined as string | undefined });
+
+  const template = templates.find((entry) => entry.id === templateId);
+  const ready = Boolean(template) && title.trim() !== "";
+
+  useEffect(() => {
+    loadAll();
+    return eventBus.on("auth:changed", (payload) => {
+      if ((payload as { authed?: unknown } | undefined)?.authed === true) loadAll();
+    });
+  }, []);
 
   useEffect(() => {
     pageVariantStore.getState().setBreadcrumb(t("brand.name"));
     return () => pageVariantStore.getState().setBreadcrumb("");
   }, [t, language]);
 
-  useEffect(() => {
-    rpc<DocumentSummary[]>("documents.list").then(
-      (documents) => setWorks({ state: "ready", documents }),
-      (error: Error) => {
-        if (!isPluginHandled(error)) setWorks({ state: "failed", message: error.message });
-      },
-    );
-  }, []);
+  const create = async () => {
+    const trimmed = title.trim();
+    if (busy.current.creating || !trimmed || !template) return;
+    busy.current.creating = true;
+    setCreating(true);
+    try {
+      const created = await createDocument(trimmed, template.id);
+      setTitle("");
+      setTemplateId("");
+      void openDocument(created.id);
+    } catch (error) {
+      console.error("[createDocument]", error);
+    } finally {
+      busy.current.creating = false;
+      setCreating(false);
+    }
+  };
+
+  const prerequisitesMet = () => {
+    if (ready) return true;
+    showToast(t("home.importPrereq"));
+    return false;
+  };
+
+  const runImport = async (content: string) => {
+    if (!template) return;
+    busy.current.importing = true;
+    setImporting(true);
+    try {
+      const created = await rpc<{ id: string }>("documents.importText", {
+        title: title.trim(),
+        templateId: template.id,
+        content,
+      });
+      void openDocument(created.id);
+    } catch (error) {
+      showErrorToast(messageOf(error) || t("home.importFailed"));
+    } finally {
+      busy.current.importing = false;
+      setImporting(false);
+    }
+  };
+
+  const importPasted = () => {
+    if (busy.current.importing || !prerequisitesMet()) return;
+    const text = importText.trim();
+    if (!text) return;
+    if (isTooLarge(text)) {
+      showToast(t("home.importTooLarge"));
+      return;
+    }
+    setImportOpen(false);
+    setImportText("");
+    void runImport(text);
+  };
+
+  const importFile = async () => {
+    if (busy.current.importing || !prerequisitesMet()) return;
+    const text = await chooseTextFile();
+    if (text === undefined) return;
+    if (!text) {
+      showErrorToast(t("home.importFailed"));
+      return;
+    }
+    if (isTooLarge(text)) {
+      showToast(t("home.importTooLarge"));
+      return;
+    }
+    await runImport(text);
+  };
+
+  const closeImport = () => {
+    if (importing) return;
+    setImportOpen(false);
+    setImportText("");
+  };
+
+  const saveRename = async () => {
+    const text = renameText.trim();
+    if (!renameTarget || !text) return;
+    try {
+      await updateDocument(renameTarget.id, { title: text });
+      setRenameTarget(undefined);
+    } catch (error) {
+      showErrorToast(messageOf(error) || t("common.renameFailed"));
+    }
+  };
+
+  const confirmDelete = async () => {
+    if (!deleteTarget) return;
+    setDeleting(true);
+    try {
+      await deleteDocument(deleteTarget.id);
+    } catch (error) {
+      console.error("[deleteDocument]", error);
+    } finally {
+      setDeleting(false);
+      setDeleteTarget(undefined);
+    }
+  };
+
+  const exportDocument = async (document: Document) => {
+    if (busy.current.exporting === document.id) return;
+    busy.current.exporting = document.id;
+    try {
+      await downloadDocument(document.id, document.title);
+    } catch (error) {
+      showErrorToast(messageOf(error) || t("home.exportFailed"));
+    } finally {
+      busy.current.exporting = undefined;
+    }
+  };
+
+  const summary = localize(template?.summary as LocalizedText, language);
+  const description = localize(template?.desc as LocalizedText, language);
 
   const content = (
     <div className="home-page">
-      <div className="home-hero">
-        <img src="/static/images/assets/logo.png" alt="" width={64} height={64} />
-        <h1 className="home-brand">{t("brand.name")}</h1>
-      </div>
+      <section className="create-card">
+        <h2 className="card-heading">{t("home.createWorks")}</h2>
+        <TemplatePicker templates={templates} selected={template} onSelect={setTemplateId} />
+        {template && (description || summary) ? (
+          <div className="template-desc">
+            {description ? <div className="template-desc-line">{description}</div> : null}
+            {summary ? (
+              <Suspense fallback={null}>
+                <Markdown content={summary} />
+              </Suspense>
+            ) : null}
+          </div>
+        ) : null}
+        <div className="create-row">
+          <div className="create-title">
+            <Input
+              value={title}
+              placeholder={t("doc.newTitle")}
+              onChange={setTitle}
+              onEnter={() => void create()}
+            />
+          </div>
+          <Button disabled={creating || !ready} onClick={() => void create()}>
+            {t("doc.create")}
+          </Button>
+          <Button variant="outline" disabled={importing || !ready} onClick={() => setImportOpen(true)}>
+            {importing ? t("home.importing") : t("home.importText")}
+          </Button>
+          <Button variant="outline" disabled={importing || !ready} onClick={() => void importFile()}>
+            {t("home.importFile")}
+          </Button>
+        </div>
+        {ready ? null : <div className="create-hint">{t("home.importPrereq")}</div>}
+      </section>
+
       <section className="works-card">
-        <div className="flex items-center justify-between mb-2">
-          <h2 className="works-heading">{t("home.allWorks")}</h2>
-          {works.state === "ready" && works.documents.length > 0 ? (
-            <span className="home-count">{t("home.count", { n: works.documents.length })}</span>
+        <div className="works-head">
+          <h2 className="card-heading">{t("home.allWorks")}</h2>
+          {!loading && documents.length > 0 ? (
+            <span className="home-count">{t("home.count", { n: documents.length })}</span>
           ) : null}
         </div>
-        {works.state === "loading" ? (
-          <div className="flex justify-center p-3">
-            <div className="spinner" />
-          </div>
-        ) : works.state === "failed" ? (
-          <div className="text-sm text-destructive p-3">{works.message}</div>
-        ) : works.documents.length === 0 ? (
-          <div className="empty-state">
-            <Icon name="book" size={40} color="var(--muted-fg)" />
-            <span className="text-sm text-muted">{t("doc.emptyHint")}</span>
-          </div>
-        ) : (
-          <ul className="doc-list">
-            {works.documents.map((document) => (
-              <li
+        <div className="doc-list">
+          {loading ? (
+            <div className="doc-loading">
+              <div className="spinner" />
+            </div>
+          ) : documents.length === 0 ? (
+            <div className="empty-state">
+              <Icon name="book" size={40} color="var(--muted-fg)" />
+              <span className="text-sm text-muted">{t("doc.emptyHint")}</span>
+            </div>
+          ) : (
+            documents.map((document) => (
+              <DocumentCard
                 key={document.id}
-                className="doc-card hover-accent"
-                onClick={() => navigateTo(`/pages/edit/index?docId=${encodeURIComponent(document.id)}`)}
-              >
-                <Icon name="book" size={18} color="var(--accent-warm)" />
-                <span className="doc-title truncate">{document.title || t("common.untitled")}</span>
-                <span className="text-xs text-muted shrink-0">
-                  {t("home.timeUpdated", {
-                    date: formatDateTime(document.timeUpdated || document.timeCreated),
-                  })}
-                </span>
-              </li>
-            ))}
-          </ul>
-        )}
+                document={document}
+                templates={templates}
+                menuOpen={menuDocId === document.id}
+                onOpen={() => void openDocument(document.id)}
+                onToggleMenu={() => setMenuDocId((open) => (open === document.id ? undefined : document.id))}
+                onCloseMenu={() => setMenuDocId(undefined)}
+                onRename={() => {
+                  setRenameTarget(document);
+                  setRenameText(document.title);
+                }}
+                onExport={() => void exportDocument(document)}
+                onDelete={() => setDeleteTarget(document)}
+              />
+            ))
+          )}
+        </div>
       </section>
     </div>
   );
@@ -92,7 +293,35 @@ export function DocumentListPage() {
     <LayoutShell
       variant="home"
       content={content}
-      footer={<span className="text-xs text-muted">{t("footer.copyright")}</span>}
-    />
+      footer={<span className="home-footer">{t("footer.copyright")}</span>}
+    >
+      <DeleteDialog
+        target={deleteTarget}
+        deleting={deleting}
+        onClose={() => setDeleteTarget(undefined)}
+        onConfirm={() => void confirmDelete()}
+      />
+      <ImportTextDialog
+        open={importOpen}
+        text={importText}
+        importing={importing}
+        ready={ready}
+        onChange={setImportText}
+        onClose={closeImport}
+        onConfirm={importPasted}
+      />
+      <RenameDialog
+        target={renameTarget}
+        text={renameText}
+        onChange={setRenameText}
+        onClose={() => setRenameTarget(undefined)}
+        onSave={() => void saveRename()}
+      />
+      {importing ? (
+        <div className="import-overlay">
+          <div className="spinner import-spinner" />
+        </div>
+      ) : null}
+    </LayoutShell>
   );
 }

@@ -4,6 +4,9 @@ import { useLanguage, useT } from "../../core/i18n/useT";
 import { getSettingsLauncher } from "../../core/plugins/hostHooks";
 import { getSettingsPageLabel } from "../../core/plugins/lifecycle";
 import { getPlugins } from "../../core/plugins/registry";
+import { useSettingsStore } from "../../core/settings/hooks";
+import type { ReviewStyle } from "../../core/settings/settingsApi";
+import { settingsStore } from "../../core/settings/settingsStore";
 import { SlotHost } from "../../core/plugins/SlotHost";
 import type { Label, MenuItem } from "../../core/plugins/types";
 import { navigateTo } from "../../core/router/router";
@@ -82,12 +85,22 @@ function PluginItem({ item, close }: { item: MenuItem; close: () => void }) {
   );
 }
 
+const STYLES: readonly (readonly [ReviewStyle, "settings.gentle" | "settings.strict" | "settings.praise"])[] =
+  [
+    ["gentle", "settings.gentle"],
+    ["strict", "settings.strict"],
+    ["praise", "settings.praise"],
+  ];
+
 // The gear of the head bar: the settings launcher when one is registered,
 // else a drop-down of the page's own preferences.
-export function SettingsMenu() {
+export function SettingsMenu({ showReviewStyle = false }: { showReviewStyle?: boolean }) {
   const t = useT();
   const language = useLanguage();
   const theme = useTheme();
+  const style = useSettingsStore((state) => state.style);
+  const showThinking = useSettingsStore((state) => state.showThinking);
+  const cotSelectable = useSettingsStore((state) => state.cotSelectable);
   const [open, setOpen] = useState(false);
   const close = () => setOpen(false);
 
@@ -142,6 +155,36 @@ export function SettingsMenu() {
                 {t(value === "light" ? "settings.light" : "settings.dark")}
               </ChoiceRow>
             ))}
+            {showReviewStyle ? (
+              <>
+                <div className="menu-sep" />
+                <div className="menu-label">{t("settings.reviewStyle")}</div>
+                {STYLES.map(([value, key]) => (
+                  <ChoiceRow
+                    key={value}
+                    checked={style === value}
+                    onChoose={() => void settingsStore.getState().setStyle(value)}
+                  >
+                    {t(key)}
+                  </ChoiceRow>
+                ))}
+              </>
+            ) : null}
+            {showReviewStyle && cotSelectable ? (
+              <>
+                <div className="menu-sep" />
+                <div className="menu-label">{t("settings.showThinking")}</div>
+                {([true, false] as const).map((value) => (
+                  <ChoiceRow
+                    key={String(value)}
+                    checked={showThinking === value}
+                    onChoose={() => void settingsStore.getState().setShowThinking(value)}
+                  >
+                    {t(value ? "common.enable" : "common.disable")}
+                  </ChoiceRow>
+                ))}
+              </>
+            ) : null}
             {hasPluginEntries ? <div className="menu-sep" /> : null}
             {plugins.map((plugin) => (
               <Fragment key={plugin.id}>

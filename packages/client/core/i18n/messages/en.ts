@@ -110,7 +110,7 @@ export const en: Record<MessageKey, string> = {
   "settings.dataDirNew": "New directory path",
   "settings.dataDirPick": "Browse…",
   "settings.dataDirSave": "Switch & save",
-  "settings.dataDirSaved": "Switched. The new directory is now in effect.",
+  "settings.dataDirSaved": "Saved. It takes effect at the next start.",
   "settings.dataDirEmpty": "Please enter a directory path",
   "settings.dataDirPersistHint": "Takes effect after restart",
 
@@ -159,4 +159,5 @@ export const en: Record<MessageKey, string> = {
   "error.operationFailed": "Operation failed",
   "error.crashed": "Something went wrong",
   "error.reload": "Reload",
+  "editor.snapshotFailed": "Unsaved text could not be kept locally. Please save now.",
 };

@@ -106,7 +106,7 @@ export const zh = {
   "settings.dataDirNew": "新目录路径",
   "settings.dataDirPick": "选择…",
   "settings.dataDirSave": "切换并保存",
-  "settings.dataDirSaved": "已切换，新目录已生效",
+  "settings.dataDirSaved": "已保存，重启后生效",
   "settings.dataDirEmpty": "请输入目录路径",
   "settings.dataDirPersistHint": "需要重启后生效",
 
@@ -152,6 +152,7 @@ export const zh = {
   "error.operationFailed": "操作失败",
   "error.crashed": "页面出错了",
   "error.reload": "重新加载",
+  "editor.snapshotFailed": "未保存的文字无法暂存在本地，请立即保存",
 };
 
 export type MessageKey = keyof typeof zh;

@@ -1,0 +1,165 @@
+import { useEffect, useRef, useState } from "react";
+import { useT } from "../i18n/useT";
+import { Button } from "../ui/Button";
+import { Input } from "../ui/Input";
+import { showErrorToast } from "../ui/toast";
+import {
+  CUSTOM_PROVIDER,
+  DEEPSEEK_BASE_URL,
+  MANUAL_MODEL,
+  PROVIDERS,
+  findProviderForModel,
+  getProvider,
+  pickProvider,
+} from "./providers";
+import { DEFAULT_SETTINGS, getSettings, updateSettings, type Settings } from "./settingsApi";
+import { SelectBox } from "./SelectBox";
+import { Field, Hint } from "./SettingsField";
+
+const SAVED_MARK_MS = 2000;
+
+// The AI service: provider, model, key and base address, sent only by Save.
+export function ApiConfigSection() {
+  const t = useT();
+  const [form, setForm] = useState<Settings>(DEFAULT_SETTINGS);
+  const [pickedProvider, setPickedProvider] = useState<string>();
+  const [keyTyped, setKeyTyped] = useState(false);
+  // Once the writer typed an address, switching providers leaves it alone.
+  const [baseUrlTyped, setBaseUrlTyped] = useState(false);
+  const [manualModel, setManualModel] = useState(false);
+  const [loadFailed, setLoadFailed] = useState(false);
+  const [saved, setSaved] = useState(false);
+  const savedTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
+
+  useEffect(() => {
+    let current = true;
+    getSettings().then(
+      (settings) => {
+        if (!current) return;
+        setForm(settings);
+        setKeyTyped(false);
+      },
+      (error: unknown) => {
+        console.error("[loadSettings]", error);
+        if (current) setLoadFailed(true);
+      },
+    );
+    return () => {
+      current = false;
+      clearTimeout(savedTimer.current);
+    };
+  }, []);
+
+  const providerId = pickedProvider ?? findProviderForModel(form.model)?.id ?? CUSTOM_PROVIDER;
+  const provider = getProvider(providerId);
+  const freeModel =
+    providerId === CUSTOM_PROVIDER || manualModel || !provider || provider.models.length === 0;
+
+  const providerOptions = [
+    ...PROVIDERS.map((entry) => ({ value: entry.id, label: entry.label })),
+    { value: CUSTOM_PROVIDER, label: t("apiConfig.providerCustom") },
+  ];
+  const modelOptions = [
+    { value: MANUAL_MODEL, label: t("apiConfig.modelManualOption") },
+    ...(provider?.models ?? []).map((model) => ({ value: model, label: model })),
+    ...(form.model && !provider?.models.includes(form.model)
+      ? [{ value: form.model, label: form.model }]
+      : []),
+  ];
+
+  const onPickProvider = (id: string) => {
+    setPickedProvider(id);
+    setManualModel(false);
+    setForm((previous) => ({ ...previous, ...pickProvider(previous, id, baseUrlTyped) }));
+  };
+
+  const onPickModel = (value: string) => {
+    if (value === MANUAL_MODEL) setManualModel(true);
+    else setForm((previous) => ({ ...previous, model: value }));
+  };
+
+  const save = async () => {
+    const changes: Partial<Settings> = { apiBaseUrl: form.apiBaseUrl, model: form.model };
+    if (keyTyped) changes.apiKey = form.apiKey;
+    try {
+      const settings = await updateSettings(changes);
+      setForm(settings);
+      setKeyTyped(false);
+      setSaved(true);
+      clearTimeout(savedTimer.current);
+      savedTimer.current = setTimeout(() => setSaved(false), SAVED_MARK_MS);
+    } catch (error) {
+      console.error("[saveSettings]", error);
+      showErrorToast(t("error.saveFailed"));
+    }
+  };
+
+  return (
+    <div className="settings-section" data-section="api">
+      <div className="settings-section-title">{t("apiConfig.title")}</div>
+
+      <Field label={t("apiConfig.provider")}>
+        <SelectBox value={providerId} options={providerOptions} onSelect={onPickProvider} />
+        <Hint>{t("apiConfig.providerHint")}</Hint>
+      </Field>
+
+      <Field label={t("apiConfig.model")}>
+        {freeModel ? (
+          <>
+            <Input
+              value={form.model}
+              placeholder="deepseek-chat"
+              onChange={(model) => setForm((previous) => ({ ...previous, model }))}
+            />
+            <Hint>
+              {t(providerId === CUSTOM_PROVIDER ? "apiConfig.modelManualHint" : "apiConfig.modelHint")}
+            </Hint>
+          </>
+        ) : (
+          <>
+            <SelectBox
+              value={form.model}
+              options={modelOptions}
+              placeholder={t("apiConfig.chooseModel")}
+              onSelect={onPickModel}
+            />
+            <Hint>{t("apiConfig.modelHint")}</Hint>
+          </>
+        )}
+      </Field>
+
+      <Field label={t("apiConfig.apiKey")}>
+        <Input
+          type="password"
+          value={form.apiKey}
+          placeholder="sk-…"
+          onChange={(apiKey) => {
+            setForm((previous) => ({ ...previous, apiKey }));
+            setKeyTyped(true);
+          }}
+        />
+        <Hint strong>{t("apiConfig.keyHint")}</Hint>
+      </Field>
+
+      <Field label={t("apiConfig.apiBaseUrl")}>
+        <Input
+          value={form.apiBaseUrl}
+          placeholder={DEEPSEEK_BASE_URL}
+          onChange={(apiBaseUrl) => {
+            setForm((previous) => ({ ...previous, apiBaseUrl }));
+            setBaseUrlTyped(true);
+          }}
+        />
+        <Hint>{t("apiConfig.baseUrlHint")}</Hint>
+      </Field>
+
+      {loadFailed ? <div className="settings-error">{t("error.loadFailed")}</div> : null}
+      <div className="settings-actions">
+        <Button disabled={loadFailed} onClick={() => void save()}>
+          {t("apiConfig.save")}
+        </Button>
+        {saved ? <span className="settings-saved">{t("apiConfig.saved")}</span> : null}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,32 @@
+import { rpc } from "../rpc/rpc";
+import { DEEPSEEK_BASE_URL } from "./providers";
+
+export type ReviewStyle = "gentle" | "strict" | "praise";
+
+// The settings record as the local server keeps it. `apiKey` only ever comes
+// back masked; sending the masked form back keeps the stored key.
+export interface Settings {
+  apiKey: string;
+  apiBaseUrl: string;
+  model: string;
+  style: string;
+  showThinking: boolean;
+  dataDir: string;
+}
+
+export const DEFAULT_SETTINGS: Settings = {
+  apiKey: "",
+  apiBaseUrl: DEEPSEEK_BASE_URL,
+  model: "deepseek-flash",
+  style: "gentle",
+  showThinking: true,
+  dataDir: "",
+};
+
+export function getSettings(): Promise<Settings> {
+  return rpc<Settings>("settings.get");
+}
+
+export function updateSettings(changes: Partial<Settings>): Promise<Settings> {
+  return rpc<Settings>("settings.update", changes);
+}

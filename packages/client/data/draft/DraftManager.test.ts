@@ -1,0 +1,226 @@
+import { t } from "../../core/i18n/t";
+import { getToast } from "../../core/ui/toast";
+import { fakeRpc } from "../fakeRpc";
+import { ChapterStore } from "../stores/ChapterStore";
+import { ParagraphDraftStore } from "../stores/ParagraphDraftStore";
+import { ParagraphStore } from "../stores/ParagraphStore";
+import { DraftManager, SNAPSHOT_DELAY_MS, type DraftView } from "./DraftManager";
+import { fixtureServer } from "./fixtureServer";
+import { getDraftSnapshot, saveDraftSnapshot } from "./snapshots";
+
+vi.mock("../../core/rpc/rpc", async (importOriginal) => ({
+  ...(await importOriginal<object>()),
+  rpc: (action: string, payload?: object) => fakeRpc.rpc(action, payload),
+}));
+
+const NO_VIEW: DraftView = {
+  selection: null,
+  editingAttachmentId: null,
+  viewingChapterId: null,
+  viewingFullText: false,
+};
+const paragraphView = (chapterId: string, paragraphId: string): DraftView => ({
+  ...NO_VIEW,
+  selection: { chapterId, paragraphId },
+});
+
+let docCount = 0;
+let manager: DraftManager;
+
+async function settled(condition: () => boolean): Promise<void> {
+  for (let turn = 0; turn < 1000 && !condition(); turn += 1) await Promise.resolve();
+  if (!condition()) throw new Error("never settled");
+}
+
+// Opens a fresh document of `chapters` × `paragraphs` and waits for the boot.
+async function openDocument(chapters = 2, paragraphs = 2) {
+  const server = fixtureServer(chapters, paragraphs);
+  fakeRpc.responder = server.respond;
+  const docId = `doc${++docCount}`;
+  manager.setInputs({ docId, template: null, view: NO_VIEW });
+  await settled(() => !manager.store.getState().booting);
+  return { docId, server };
+}
+
+beforeEach(() => {
+  fakeRpc.reset();
+  manager = new DraftManager();
+  manager.attach();
+});
+
+afterEach(() => {
+  manager.detach();
+  vi.useRealTimers();
+});
+
+describe("the boot", () => {
+  it("loads chapters, then attachments, then paragraphs and versions five at a time, each once", async () => {
+    await openDocument(12, 3);
+    const actions = fakeRpc.actions();
+    expect(actions.slice(0, 2)).toEqual(["chapters.list", "attachments.list"]);
+    expect(actions.filter((action) => action === "paragraphs.list")).toHaveLength(12);
+    expect(actions.filter((action) => action === "paragraphDrafts.list")).toHaveLength(36);
+    expect(actions.lastIndexOf("paragraphs.list")).toBeLessThan(actions.indexOf("paragraphDrafts.list"));
+    expect(fakeRpc.maxInFlightByAction).toMatchObject({ "paragraphs.list": 5, "paragraphDrafts.list": 5 });
+    const keys = fakeRpc.calls.map((call) => `${call.action} ${JSON.stringify(call.payload)}`);
+    expect(new Set(keys).size).toBe(keys.length);
+  });
+
+  it("ends with the load error when a load fails", async () => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    const server = fixtureServer(3, 1);
+    server.fail.add("paragraphs.list");
+    fakeRpc.responder = server.respond;
+    manager.setInputs({ docId: `doc${++docCount}`, template: null, view: NO_VIEW });
+    await settled(() => !manager.store.getState().booting);
+    expect(error).toHaveBeenCalledWith("[boot] failed to load document", expect.any(Error));
+    expect(getToast()).toMatchObject({ kind: "error", message: t("error.loadFailed") });
+  });
+
+  it("stays booting without a document", async () => {
+    manager.setInputs({ docId: "", template: null, view: NO_VIEW });
+    await Promise.resolve();
+    expect(manager.store.getState().booting).toBe(true);
+    expect(fakeRpc.calls).toEqual([]);
+  });
+
+  it("does not end the boot of a document the page has left", async () => {
+    const server = fixtureServer(1, 1);
+    fakeRpc.responder = undefined;
+    manager.setInputs({ docId: "left", template: null, view: NO_VIEW });
+    manager.setInputs({ docId: "", template: null, view: NO_VIEW });
+    fakeRpc.take("chapters.list").resolve(server.respond("chapters.list", {}));
+    await settled(() => fakeRpc.calls.length > 0);
+    fakeRpc.take("attachments.list").resolve([]);
+    for (let turn = 0; turn < 20; turn += 1) await Promise.resolve();
+    expect(manager.store.getState().booting).toBe(true);
+    expect(fakeRpc.actions()).toEqual([]);
+  });
+});
+
+describe("the content of the target and snapshots", () => {
+  it.each([
+    {
+      name: "older than the saved version is deleted",
+      age: -60_000,
+      text: "typed",
+      shown: "saved c1p1",
+      dirty: false,
+      kept: false,
+    },
+    {
+      name: "newer and different is restored",
+      age: 60_000,
+      text: "typed",
+      shown: "typed",
+      dirty: true,
+      kept: true,
+    },
+    {
+      name: "equal to the saved text is left alone",
+      age: 60_000,
+      text: "saved c1p1",
+      shown: "saved c1p1",
+      dirty: false,
+      kept: true,
+    },
+  ])("a snapshot $name", async ({ age, text, shown, dirty, kept }) => {
+    const { docId, server } = await openDocument();
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(Date.parse(server.drafts.c1p1[0].timeCreated) + age);
+    saveDraftSnapshot(docId, "p:c1/c1p1", text);
+    vi.useRealTimers();
+    manager.setInputs({ docId, template: null, view: paragraphView("c1", "c1p1") });
+    expect(manager.store.getState()).toMatchObject({ content: shown, dirty });
+    expect(getDraftSnapshot(docId, "p:c1/c1p1") !== null).toBe(kept);
+    if (dirty) expect(getToast()?.message).toBe(t("editor.draftRestored"));
+  });
+
+  it("writes the snapshot 500 ms after the last edit, and at once on a change of target", async () => {
+    const { docId } = await openDocument();
+    vi.useFakeTimers();
+    manager.setInputs({ docId, template: null, view: paragraphView("c1", "c1p1") });
+    manager.handleChange("a");
+    vi.advanceTimersByTime(SNAPSHOT_DELAY_MS - 1);
+    manager.handleChange("ab");
+    vi.advanceTimersByTime(SNAPSHOT_DELAY_MS - 1);
+    expect(getDraftSnapshot(docId, "p:c1/c1p1")).toBeNull();
+    vi.advanceTimersByTime(1);
+    expect(getDraftSnapshot(docId, "p:c1/c1p1")?.content).toBe("ab");
+    manager.handleChange("abc");
+    manager.setInputs({ docId, template: null, view: paragraphView("c1", "c1p2") });
+    expect(getDraftSnapshot(docId, "p:c1/c1p1")?.content).toBe("abc");
+    expect(manager.store.getState()).toMatchObject({ content: "saved c1p2", dirty: false });
+  });
+
+  it("shows an empty text while the versions load, and offers no snapshot then", async () => {
+    const { docId, server } = await openDocument();
+    ParagraphDraftStore.setState({ draftsByParagraph: {} });
+    saveDraftSnapshot(docId, "p:c1/c1p1", "typed");
+    fakeRpc.responder = undefined;
+    fakeRpc.calls = [];
+    manager.setInputs({ docId, template: null, view: paragraphView("c1", "c1p1") });
+    expect(manager.store.getState()).toMatchObject({ content: "", contentLoading: true });
+    fakeRpc.take("paragraphDrafts.list").resolve(server.drafts.c1p1);
+    await settled(() => !manager.store.getState().contentLoading);
+    expect(manager.store.getState()).toMatchObject({ content: "saved c1p1", dirty: false });
+  });
+});
+
+describe("saving and versions", () => {
+  it("saves nothing when nothing changed", async () => {
+    const { docId } = await openDocument();
+    manager.setInputs({ docId, template: null, view: paragraphView("c1", "c1p1") });
+    fakeRpc.calls = [];
+    await expect(manager.doSave()).resolves.toBe(false);
+    expect(fakeRpc.calls.filter((call) => call.action !== "paragraphDrafts.list")).toEqual([]);
+  });
+
+  it("keeps newer text unsaved when the writer types during the save", async () => {
+    const { docId, server } = await openDocument();
+    manager.setInputs({ docId, template: null, view: paragraphView("c1", "c1p1") });
+    manager.handleChange("first");
+    const saving = manager.doSave();
+    manager.handleChange("first and more");
+    await expect(saving).resolves.toBe(true);
+    expect(server.drafts.c1p1[0].content).toBe("first");
+    expect(manager.store.getState()).toMatchObject({ content: "first and more", dirty: true, saving: false });
+    expect(ParagraphStore.getState().paragraphsByChapter.c1[0].currentDraftId).toBe(server.drafts.c1p1[0].id);
+  });
+
+  it("keeps the text and its snapshot when the save fails", async () => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    const { docId, server } = await openDocument();
+    manager.setInputs({ docId, template: null, view: paragraphView("c1", "c1p1") });
+    manager.handleChange("unsaved");
+    manager.flushSnapshot();
+    server.fail.add("paragraphDrafts.create");
+    await expect(manager.doSave()).resolves.toBe(false);
+    expect(error).toHaveBeenCalledWith("[doSave] failed", expect.any(Error));
+    expect(getToast()?.message).toBe(t("error.saveFailed"));
+    expect(manager.store.getState()).toMatchObject({ content: "unsaved", dirty: true });
+    expect(getDraftSnapshot(docId, "p:c1/c1p1")?.content).toBe("unsaved");
+  });
+
+  it("brings the text back as unsaved when choosing a version fails", async () => {
+    const { docId, server } = await openDocument();
+    manager.setInputs({ docId, template: null, view: paragraphView("c1", "c1p1") });
+    manager.handleChange("mine");
+    server.fail.add("paragraphs.update");
+    await manager.handleDraftSelect({ id: "other", content: "older", timeCreated: "" });
+    expect(manager.store.getState()).toMatchObject({ content: "mine", dirty: true });
+  });
+
+  it("follows the new current version when the current one is deleted", async () => {
+    const { docId, server } = await openDocument();
+    const view = paragraphView("c1", "c1p1");
+    manager.setInputs({ docId, template: null, view });
+    manager.handleChange("second");
+    await manager.doSave();
+    manager.handleChange("typing");
+    const current = server.drafts.c1p1[0].id;
+    await manager.handleDraftDelete(current);
+    expect(manager.store.getState()).toMatchObject({ content: "saved c1p1", dirty: false });
+    expect(ChapterStore.getState().docId).toBe(docId);
+  });
+});

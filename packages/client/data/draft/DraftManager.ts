@@ -1,0 +1,503 @@
+import { createStore } from "zustand/vanilla";
+import { t } from "../../core/i18n/t";
+import { showErrorToast, showToast } from "../../core/ui/toast";
+import * as attachmentOps from "../stores/AttachmentStore";
+import { AttachmentStore } from "../stores/AttachmentStore";
+import { ChapterStore, loadChapters } from "../stores/ChapterStore";
+import * as draftOps from "../stores/ParagraphDraftStore";
+import { ParagraphDraftStore } from "../stores/ParagraphDraftStore";
+import {
+  ParagraphStore,
+  findParagraph,
+  loadParagraphs,
+  updateParagraphDraftId,
+} from "../stores/ParagraphStore";
+import type { Attachment, AttachmentDraft, ParagraphDraft, Template } from "../types";
+import { runPool } from "./runPool";
+import { clearDraftSnapshot, getDraftSnapshot, saveDraftSnapshot } from "./snapshots";
+
+// The edit page's model of the text being edited: it boots the open document
+// into the stores, follows the edit target, keeps unsaved text in snapshots,
+// saves, and chooses and deletes versions. Plain TypeScript; `useDraftManager`
+// adapts it to React.
+
+export const SNAPSHOT_DELAY_MS = 500;
+
+export interface Selection {
+  chapterId: string;
+  paragraphId: string;
+}
+
+export interface DraftView {
+  selection: Selection | null;
+  editingAttachmentId: string | null;
+  viewingChapterId: string | null;
+  viewingFullText: boolean;
+}
+
+export interface DraftManagerInputs {
+  docId: string;
+  template: Template | null;
+  view: DraftView;
+}
+
+export interface DraftManagerState {
+  content: string;
+  dirty: boolean;
+  saving: boolean;
+  booting: boolean;
+  contentLoading: boolean;
+}
+
+export type Version = ParagraphDraft | AttachmentDraft;
+
+interface PendingSnapshot {
+  docId: string;
+  key: string;
+  content: string;
+}
+
+const NO_VIEW: DraftView = {
+  selection: null,
+  editingAttachmentId: null,
+  viewingChapterId: null,
+  viewingFullText: false,
+};
+
+export function targetKeyOf(view: DraftView): string {
+  if (view.selection) return `p:${view.selection.chapterId}/${view.selection.paragraphId}`;
+  if (view.editingAttachmentId) return `a:${view.editingAttachmentId}`;
+  return "";
+}
+
+export interface TargetVersions {
+  drafts: Version[];
+  current: Version | null;
+  attachment: Attachment | null;
+  hasMore: boolean;
+}
+
+const NO_VERSIONS: TargetVersions = { drafts: [], current: null, attachment: null, hasMore: false };
+
+// The versions of the edit target as the stores hold them for `docId`.
+export function targetVersions(docId: string, view: DraftView): TargetVersions {
+  const { selection, editingAttachmentId } = view;
+  if (editingAttachmentId) {
+    const held = AttachmentStore.getState();
+    if (held.docId !== docId) return NO_VERSIONS;
+    const attachment = held.attachments[editingAttachmentId] ?? null;
+    const drafts = held.draftsByAttachment[editingAttachmentId] ?? [];
+    const current =
+      attachment && drafts.length > 0
+        ? (drafts.find((draft) => draft.id === attachment.currentDraftId) ?? drafts[0])
+        : null;
+    return { drafts, current, attachment, hasMore: held.hasMoreByAttachment[editingAttachmentId] ?? false };
+  }
+  if (selection) {
+    const held = ParagraphDraftStore.getState();
+    if (held.docId !== docId) return NO_VERSIONS;
+    const drafts = held.draftsByParagraph[selection.paragraphId] ?? [];
+    const currentId =
+      ParagraphStore.getState().docId === docId
+        ? findParagraph(selection.chapterId, selection.paragraphId)?.currentDraftId
+        : undefined;
+    // A paragraph without a current version shows an empty editor.
+    const current =
+      currentId && drafts.length > 0 ? (drafts.find((draft) => draft.id === currentId) ?? drafts[0]) : null;
+    return {
+      drafts,
+      current,
+      attachment: null,
+      hasMore: held.hasMoreByParagraph[selection.paragraphId] ?? false,
+    };
+  }
+  return NO_VERSIONS;
+}
+
+export class DraftManager {
+  readonly store = createStore<DraftManagerState>()(() => ({
+    content: "",
+    dirty: false,
+    saving: false,
+    booting: true,
+    contentLoading: false,
+  }));
+
+  private inputs: DraftManagerInputs = { docId: "", template: null, view: NO_VIEW };
+  // The docId the current inputs were booted for; undefined until attached inputs arrive.
+  private inputsDocId: string | undefined;
+  private edited = false;
+  private lastTargetKey = "";
+  private pending: PendingSnapshot | null = null;
+  private snapshotTimer: ReturnType<typeof setTimeout> | undefined;
+  private seenChapters = new Set<string>();
+  private bootedDocument: string | undefined;
+  private bootRun = 0;
+  private bootInProgress = false;
+  private visitedTemplate = "";
+  private contentSignature: unknown[] = [];
+  private unsubscribers: (() => void)[] = [];
+
+  private get state(): DraftManagerState {
+    return this.store.getState();
+  }
+
+  private set(changes: Partial<DraftManagerState>): void {
+    this.store.setState(changes);
+  }
+
+  // Starts following the stores and the window; pairs with `detach`.
+  attach(): void {
+    if (this.unsubscribers.length > 0) return;
+    const onStores = (): void => this.onStoresChanged();
+    const flushOnLeave = (): void => this.flushSnapshot();
+    window.addEventListener("pagehide", flushOnLeave);
+    window.addEventListener("beforeunload", flushOnLeave);
+    this.unsubscribers = [
+      ChapterStore.subscribe(() => {
+        this.loadChaptersAddedLater();
+        onStores();
+      }),
+      ParagraphStore.subscribe(onStores),
+      ParagraphDraftStore.subscribe(onStores),
+      AttachmentStore.subscribe(onStores),
+      this.store.subscribe((state, previous) => {
+        if (previous.booting && !state.booting) this.loadChaptersAddedLater();
+      }),
+      () => window.removeEventListener("pagehide", flushOnLeave),
+      () => window.removeEventListener("beforeunload", flushOnLeave),
+    ];
+  }
+
+  // The page went away: cancel the boot and keep what was typed.
+  detach(): void {
+    for (const unsubscribe of this.unsubscribers) unsubscribe();
+    this.unsubscribers = [];
+    this.bootRun += 1;
+    this.bootInProgress = false;
+    this.flushSnapshot();
+    this.inputsDocId = undefined;
+    this.visitedTemplate = "";
+  }
+
+  setInputs(next: DraftManagerInputs): void {
+    const previous = this.inputs;
+    this.inputs = next;
+    if (next.docId !== this.inputsDocId) {
+      this.inputsDocId = next.docId;
+      // The pending snapshot goes to the document it was typed in.
+      this.flushSnapshot();
+      void this.boot(next.docId);
+    }
+    this.visitTemplateAttachments();
+    const selection = next.view.selection;
+    if (selection && selection !== previous.view.selection) this.loadSelectedVersions(selection);
+    const chosenAgain =
+      selection !== previous.view.selection ||
+      next.view.editingAttachmentId !== previous.view.editingAttachmentId;
+    if (chosenAgain || next.docId !== previous.docId) this.refreshContent();
+    else this.onStoresChanged();
+  }
+
+  // ---- boot -------------------------------------------------------------
+
+  private async boot(docId: string): Promise<void> {
+    this.seenChapters = new Set();
+    this.bootRun += 1;
+    if (!docId) return;
+    const run = this.bootRun;
+    if (docId !== this.bootedDocument) {
+      this.bootedDocument = docId;
+      this.set({ booting: true });
+    }
+    this.bootInProgress = true;
+    const cancelled = (): boolean => run !== this.bootRun;
+    const stillHeld = (): boolean => !cancelled() && ChapterStore.getState().docId === docId;
+    try {
+      await loadChapters(docId);
+      await attachmentOps.loadAttachments(docId);
+      if (!stillHeld()) return;
+      const chapters = ChapterStore.getState().chapters;
+      for (const chapter of chapters) this.seenChapters.add(chapter.id);
+      await runPool(chapters, (chapter) => loadParagraphs(docId, chapter.id));
+      if (!stillHeld()) return;
+      const { paragraphsByChapter } = ParagraphStore.getState();
+      const paragraphs = chapters.flatMap((chapter) =>
+        (paragraphsByChapter[chapter.id] ?? []).map((paragraph) => [chapter.id, paragraph.id] as const),
+      );
+      await runPool(paragraphs, ([chapterId, paragraphId]) =>
+        draftOps.loadDrafts(docId, chapterId, paragraphId),
+      );
+      const template = this.inputs.template;
+      if (template && stillHeld()) {
+        this.visitedTemplate = `${docId}:${template.id}`;
+        for (const { type } of template.attachments) {
+          if (!stillHeld()) return;
+          await attachmentOps.ensureAttachment(docId, type);
+          await attachmentOps.loadDrafts(docId, type);
+        }
+      }
+      if (!cancelled()) this.set({ booting: false });
+    } catch (error) {
+      console.error("[boot] failed to load document", error);
+      if (!cancelled()) {
+        this.set({ booting: false });
+        showErrorToast(t("error.loadFailed"));
+      }
+    } finally {
+      if (!cancelled()) {
+        this.bootInProgress = false;
+        this.visitTemplateAttachments();
+      }
+    }
+  }
+
+  private loadChaptersAddedLater(): void {
+    const { docId } = this.inputs;
+    if (!docId || this.state.booting || ChapterStore.getState().docId !== docId) return;
+    const added = ChapterStore.getState().chapters.filter((chapter) => !this.seenChapters.has(chapter.id));
+    if (added.length === 0) return;
+    for (const chapter of added) this.seenChapters.add(chapter.id);
+    runPool(added, async (chapter) => {
+      if (ChapterStore.getState().docId !== docId) return;
+      await loadParagraphs(docId, chapter.id);
+      const paragraphs = ParagraphStore.getState().paragraphsByChapter[chapter.id] ?? [];
+      await runPool(paragraphs, (paragraph) => draftOps.loadDrafts(docId, chapter.id, paragraph.id));
+    }).catch(() => {
+      // A chapter that fails to load shows as empty; the writer can reopen the document.
+    });
+  }
+
+  // Loads the attachments of a template that became known after the boot
+  // began. Waits for a running boot, which loads them itself, so no version
+  // list is asked for twice.
+  private visitTemplateAttachments(): void {
+    const { docId, template } = this.inputs;
+    if (!docId || !template || this.bootInProgress) return;
+    const visit = `${docId}:${template.id}`;
+    if (visit === this.visitedTemplate) return;
+    this.visitedTemplate = visit;
+    const loaded = new Set(Object.keys(AttachmentStore.getState().draftsByAttachment));
+    const holdsAnother = (): boolean => {
+      const held = AttachmentStore.getState().docId;
+      return held !== null && held !== docId;
+    };
+    void (async () => {
+      for (const { type } of template.attachments) {
+        if (holdsAnother()) return;
+        if (loaded.has(type) && AttachmentStore.getState().docId === docId) continue;
+        await attachmentOps.ensureAttachment(docId, type);
+        await attachmentOps.loadDrafts(docId, type);
+      }
+    })().catch(() => {
+      // Not shown: the attachment's view asks again when opened.
+    });
+  }
+
+  private loadSelectedVersions(selection: Selection): void {
+    const { docId } = this.inputs;
+    if (!docId) return;
+    const key = targetKeyOf({ ...NO_VIEW, selection });
+    draftOps.loadDrafts(docId, selection.chapterId, selection.paragraphId).catch(() => {
+      if (targetKeyOf(this.inputs.view) !== key) return;
+      this.set({ contentLoading: false });
+      showErrorToast(t("error.loadFailed"));
+    });
+  }
+
+  // ---- the target and its versions --------------------------------------
+
+  currentAttachment(): Attachment | null {
+    return targetVersions(this.inputs.docId, this.inputs.view).attachment;
+  }
+
+  activeDrafts(): Version[] {
+    return targetVersions(this.inputs.docId, this.inputs.view).drafts;
+  }
+
+  currentVersion(): Version | null {
+    return targetVersions(this.inputs.docId, this.inputs.view).current;
+  }
+
+  private versionsLoaded(): boolean {
+    const { selection } = this.inputs.view;
+    if (!selection) return true;
+    const held = ParagraphDraftStore.getState();
+    return held.docId === this.inputs.docId && selection.paragraphId in held.draftsByParagraph;
+  }
+
+  private onStoresChanged(): void {
+    const current = this.currentVersion();
+    const signature = [
+      targetKeyOf(this.inputs.view),
+      current?.id,
+      current?.content,
+      this.activeDrafts(),
+      this.versionsLoaded(),
+    ];
+    if (signature.every((value, index) => value === this.contentSignature[index])) return;
+    this.refreshContent();
+  }
+
+  // What the editor shows for the target: the saved text, or a snapshot of
+  // unsaved text, unless the writer is typing.
+  private refreshContent(): void {
+    const { docId, view } = this.inputs;
+    const key = targetKeyOf(view);
+    const current = this.currentVersion();
+    this.contentSignature = [key, current?.id, current?.content, this.activeDrafts(), this.versionsLoaded()];
+    const changed = key !== this.lastTargetKey;
+    if (changed) {
+      this.flushSnapshot();
+      this.lastTargetKey = key;
+      this.edited = false;
+      this.set({ dirty: false });
+    } else if (this.edited) {
+      return;
+    }
+    if (view.selection && !this.versionsLoaded()) {
+      this.set({ content: "", contentLoading: true });
+      return;
+    }
+    const saved = current?.content ?? "";
+    if (changed && key && docId) {
+      const snapshot = getDraftSnapshot(docId, key);
+      if (snapshot) {
+        const savedAt = current ? Date.parse(current.timeCreated) || 0 : 0;
+        if (savedAt > snapshot.updatedAt) {
+          // A newer version was saved since.
+          clearDraftSnapshot(docId, key);
+        } else if (snapshot.content !== saved) {
+          this.edited = true;
+          this.set({ content: snapshot.content, dirty: true, contentLoading: false });
+          showToast(t("editor.draftRestored"));
+          return;
+        }
+      }
+    }
+    this.set({ content: saved, contentLoading: false });
+  }
+
+  // ---- editing and snapshots --------------------------------------------
+
+  readonly handleChange = (text: string): void => {
+    this.edited = true;
+    this.set({ content: text, dirty: true });
+    const key = targetKeyOf(this.inputs.view);
+    if (!key || !this.inputs.docId) return;
+    this.pending = { docId: this.inputs.docId, key, content: text };
+    if (this.snapshotTimer !== undefined) clearTimeout(this.snapshotTimer);
+    this.snapshotTimer = setTimeout(() => this.flushSnapshot(), SNAPSHOT_DELAY_MS);
+  };
+
+  readonly flushSnapshot = (): void => {
+    if (this.snapshotTimer !== undefined) clearTimeout(this.snapshotTimer);
+    this.snapshotTimer = undefined;
+    const pending = this.pending;
+    this.pending = null;
+    if (pending && pending.docId) saveDraftSnapshot(pending.docId, pending.key, pending.content);
+  };
+
+  readonly setDirty = (dirty: boolean): void => {
+    this.set({ dirty });
+  };
+
+  // ---- saving and versions ----------------------------------------------
+
+  readonly doSave = async (): Promise<boolean> => {
+    const { docId, view } = this.inputs;
+    if (!docId || !this.state.dirty) return false;
+    const text = this.state.content;
+    const key = targetKeyOf(view);
+    this.set({ saving: true });
+    try {
+      if (view.editingAttachmentId) {
+        await attachmentOps.createDraft(docId, view.editingAttachmentId, text);
+      } else if (view.selection) {
+        await draftOps.createDraft(docId, view.selection.chapterId, view.selection.paragraphId, text);
+      }
+      if (key) {
+        // The snapshot waiting for its timer holds the saved text: nothing left to keep.
+        if (this.pending?.docId === docId && this.pending.key === key && this.pending.content === text) {
+          this.pending = null;
+        }
+        clearDraftSnapshot(docId, key);
+      }
+      if (this.state.content === text) {
+        this.edited = false;
+        this.set({ dirty: false });
+      }
+      return true;
+    } catch (error) {
+      console.error("[doSave] failed", error);
+      showErrorToast(t("error.saveFailed"));
+      return false;
+    } finally {
+      this.set({ saving: false });
+    }
+  };
+
+  readonly handleDraftSelect = async (draft: Version): Promise<void> => {
+    const { docId, view } = this.inputs;
+    if (!docId) return;
+    const kept = this.state.content;
+    this.edited = false;
+    // Shown at once; the store follows after the reply.
+    this.set({ dirty: false, content: draft.content });
+    try {
+      if (view.editingAttachmentId) {
+        if (draft.id !== this.currentAttachment()?.currentDraftId) {
+          await attachmentOps.switchDraft(docId, view.editingAttachmentId, draft.id);
+        }
+      } else if (view.selection) {
+        const { chapterId, paragraphId } = view.selection;
+        if (draft.id !== findParagraph(chapterId, paragraphId)?.currentDraftId) {
+          await updateParagraphDraftId(docId, chapterId, paragraphId, draft.id);
+        }
+      }
+    } catch {
+      this.edited = true;
+      this.set({ content: kept, dirty: true });
+    }
+  };
+
+  private async deleteOne(draftId: string): Promise<boolean> {
+    const { docId, view } = this.inputs;
+    const wasCurrent = draftId === (this.currentVersion()?.id ?? "");
+    if (view.editingAttachmentId) {
+      await attachmentOps.deleteDraft(docId, view.editingAttachmentId, draftId);
+    } else if (view.selection) {
+      await draftOps.deleteDraft(docId, view.selection.chapterId, view.selection.paragraphId, draftId);
+    }
+    return wasCurrent;
+  }
+
+  private followNewCurrent(): void {
+    this.edited = false;
+    this.set({ dirty: false });
+    this.refreshContent();
+  }
+
+  readonly handleDraftDelete = async (draftId: string): Promise<void> => {
+    if (!this.inputs.docId) return;
+    if (await this.deleteOne(draftId)) this.followNewCurrent();
+  };
+
+  readonly handleDraftsDelete = async (draftIds: readonly string[]): Promise<void> => {
+    if (!this.inputs.docId || draftIds.length === 0) return;
+    let deletedCurrent = false;
+    for (const draftId of draftIds) {
+      if (await this.deleteOne(draftId)) deletedCurrent = true;
+    }
+    if (deletedCurrent) this.followNewCurrent();
+  };
+
+  readonly handleDraftsExpand = (): void => {
+    const { docId, view } = this.inputs;
+    if (!docId) return;
+    if (view.editingAttachmentId) void attachmentOps.expandDrafts(docId, view.editingAttachmentId);
+    else if (view.selection) {
+      void draftOps.expandDrafts(docId, view.selection.chapterId, view.selection.paragraphId);
+    }
+  };
+}

@@ -1,0 +1,70 @@
+import type { Responder } from "../fakeRpc";
+import type { Paragraph, ParagraphDraft } from "../types";
+
+// A small in-memory document for tests of the draft manager, answering the
+// calls it makes.
+export interface FixtureServer {
+  respond: Responder;
+  paragraphs: Record<string, Paragraph[]>;
+  drafts: Record<string, ParagraphDraft[]>;
+  fail: Set<string>;
+}
+
+let clock = Date.parse("2026-01-01T00:00:00.000Z");
+const nextTime = () => new Date((clock += 1000)).toISOString();
+
+export function fixtureServer(chapterCount: number, paragraphsPerChapter: number): FixtureServer {
+  const chapters = Array.from({ length: chapterCount }, (_, index) => ({
+    id: `c${index + 1}`,
+    title: `Chapter ${index + 1}`,
+  }));
+  const paragraphs: Record<string, Paragraph[]> = {};
+  const drafts: Record<string, ParagraphDraft[]> = {};
+  for (const chapter of chapters) {
+    paragraphs[chapter.id] = Array.from({ length: paragraphsPerChapter }, (_, index) => {
+      const id = `${chapter.id}p${index + 1}`;
+      drafts[id] = [{ id: `${id}v1`, content: `saved ${id}`, timeCreated: nextTime() }];
+      return { id, name: "", currentDraftId: `${id}v1` };
+    });
+  }
+  const server: FixtureServer = {
+    paragraphs,
+    drafts,
+    fail: new Set(),
+    respond: (action, payload) => {
+      if (server.fail.has(action)) return new Error(`${action} failed`);
+      const paragraphId = payload.paragraphId as string;
+      switch (action) {
+        case "chapters.list":
+          return chapters;
+        case "attachments.list":
+          return [];
+        case "attachments.ensure":
+          return { type: payload.type, currentDraftId: "" };
+        case "attachmentDrafts.list":
+          return [];
+        case "paragraphs.list":
+          return paragraphs[payload.chapterId as string] ?? [];
+        case "paragraphDrafts.list": {
+          const all = drafts[paragraphId] ?? [];
+          return typeof payload.limit === "number" ? all.slice(0, payload.limit) : all;
+        }
+        case "paragraphDrafts.create": {
+          const draft = {
+            id: `${paragraphId}v${(drafts[paragraphId]?.length ?? 0) + 1}`,
+            content: payload.content as string,
+            timeCreated: nextTime(),
+          };
+          drafts[paragraphId] = [draft, ...(drafts[paragraphId] ?? [])];
+          return draft;
+        }
+        case "paragraphs.update":
+        case "paragraphDrafts.delete":
+          return undefined;
+        default:
+          return new Error(`unexpected ${action}`);
+      }
+    },
+  };
+  return server;
+}

@@ -1,0 +1,112 @@
+import { useEffect, useMemo, useState } from "react";
+import { useStore } from "zustand";
+import { t } from "../../core/i18n/t";
+import { AttachmentStore } from "../stores/AttachmentStore";
+import { ChapterStore } from "../stores/ChapterStore";
+import { ParagraphDraftStore } from "../stores/ParagraphDraftStore";
+import { ParagraphStore } from "../stores/ParagraphStore";
+import type { Template } from "../types";
+import { DraftManager, targetVersions, type DraftView } from "./DraftManager";
+import { buildAttachmentBlock, buildFullText, buildReviewContext, chapterText } from "./texts";
+
+// React's view of one `DraftManager`, living as long as the edit page.
+export function useDraftManager(docId: string, template: Template | null, view: DraftView) {
+  const [manager] = useState(() => new DraftManager());
+  const { selection, editingAttachmentId, viewingChapterId, viewingFullText } = view;
+
+  useEffect(() => {
+    manager.attach();
+    return () => manager.detach();
+  }, [manager]);
+
+  useEffect(() => {
+    manager.setInputs({
+      docId,
+      template,
+      view: { selection, editingAttachmentId, viewingChapterId, viewingFullText },
+    });
+  }, [manager, docId, template, selection, editingAttachmentId, viewingChapterId, viewingFullText]);
+
+  const state = useStore(manager.store);
+  const chapters = useStore(ChapterStore, (s) => s.chapters);
+  const paragraphsByChapter = useStore(ParagraphStore, (s) => s.paragraphsByChapter);
+  const draftsByParagraph = useStore(ParagraphDraftStore, (s) => s.draftsByParagraph);
+  const hasMoreByParagraph = useStore(ParagraphDraftStore, (s) => s.hasMoreByParagraph);
+  const attachments = useStore(AttachmentStore, (s) => s.attachments);
+  const draftsByAttachment = useStore(AttachmentStore, (s) => s.draftsByAttachment);
+  const hasMoreByAttachment = useStore(AttachmentStore, (s) => s.hasMoreByAttachment);
+
+  const fullTextContent = useMemo(
+    () => buildFullText(chapters, paragraphsByChapter, draftsByParagraph, t("common.empty")),
+    [chapters, paragraphsByChapter, draftsByParagraph],
+  );
+  const chapterPreviewContent = useMemo(
+    () => (viewingChapterId ? chapterText(viewingChapterId, paragraphsByChapter, draftsByParagraph) : ""),
+    [viewingChapterId, paragraphsByChapter, draftsByParagraph],
+  );
+  const attachmentBlock = useMemo(
+    () => buildAttachmentBlock(template, attachments, draftsByAttachment),
+    [template, attachments, draftsByAttachment],
+  );
+  const reviewContext = useMemo(
+    () =>
+      buildReviewContext({
+        attachmentBlock,
+        viewingFullText,
+        fullTextContent,
+        viewingChapterId,
+        chapterPreviewContent,
+        selection,
+        editingAttachmentId,
+        paragraphsByChapter,
+        draftsByParagraph,
+        content: state.content,
+      }),
+    [
+      attachmentBlock,
+      viewingFullText,
+      fullTextContent,
+      viewingChapterId,
+      chapterPreviewContent,
+      selection,
+      editingAttachmentId,
+      paragraphsByChapter,
+      draftsByParagraph,
+      state.content,
+    ],
+  );
+
+  // Read from the stores for the view of this render, whose slices above
+  // make the hook follow every change.
+  void [hasMoreByParagraph, hasMoreByAttachment];
+  const target = targetVersions(docId, view);
+
+  return {
+    chapters,
+    paragraphsByChapter,
+    attachments,
+    template,
+    ...state,
+    setDirty: manager.setDirty,
+    currentDraft: editingAttachmentId ? null : target.current,
+    currentAttachment: target.attachment,
+    currentAttachmentDraft: editingAttachmentId ? target.current : null,
+    fullTextContent,
+    chapterPreviewContent,
+    reviewContext,
+    displayContent: viewingFullText
+      ? fullTextContent
+      : viewingChapterId
+        ? chapterPreviewContent
+        : state.content,
+    activeDrafts: target.drafts,
+    activeCurrentDraftId: target.current?.id ?? "",
+    activeDraftsHasMore: target.hasMore,
+    handleDraftsExpand: manager.handleDraftsExpand,
+    doSave: manager.doSave,
+    handleDraftSelect: manager.handleDraftSelect,
+    handleDraftDelete: manager.handleDraftDelete,
+    handleDraftsDelete: manager.handleDraftsDelete,
+    handleChange: manager.handleChange,
+  };
+}

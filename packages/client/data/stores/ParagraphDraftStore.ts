@@ -1,0 +1,105 @@
+import { createStore } from "zustand/vanilla";
+import { rpc } from "../../core/rpc/rpc";
+import type { ParagraphDraft } from "../types";
+import { bindHook } from "./bindHook";
+import { InflightLoads } from "./inflight";
+import { applyDraftId, findParagraph } from "./ParagraphStore";
+import { VERSION_PAGE_LIMIT, firstPageOfVersions, withEntry } from "./versions";
+
+export interface ParagraphDraftState {
+  docId: string | null;
+  // A paragraph without a key has not been loaded; an empty list has no versions.
+  draftsByParagraph: Record<string, ParagraphDraft[]>;
+  hasMoreByParagraph: Record<string, boolean>;
+}
+
+export const ParagraphDraftStore = createStore<ParagraphDraftState>()(() => ({
+  docId: null,
+  draftsByParagraph: {},
+  hasMoreByParagraph: {},
+}));
+
+export const useParagraphDraftStore = bindHook(ParagraphDraftStore);
+
+const draftLoads = new InflightLoads();
+
+function isCurrent(docId: string): boolean {
+  return ParagraphDraftStore.getState().docId === docId;
+}
+
+function setVersions(paragraphId: string, drafts: ParagraphDraft[], hasMore?: boolean): void {
+  const state = ParagraphDraftStore.getState();
+  ParagraphDraftStore.setState({
+    draftsByParagraph: withEntry(state.draftsByParagraph, paragraphId, drafts),
+    ...(hasMore === undefined
+      ? {}
+      : { hasMoreByParagraph: withEntry(state.hasMoreByParagraph, paragraphId, hasMore) }),
+  });
+}
+
+export function loadDrafts(docId: string, chapterId: string, paragraphId: string): Promise<void> {
+  return draftLoads.run(`${docId}:${chapterId}:${paragraphId}`, async () => {
+    if (!isCurrent(docId)) {
+      ParagraphDraftStore.setState({ docId, draftsByParagraph: {}, hasMoreByParagraph: {} });
+    }
+    try {
+      const reply = await rpc<ParagraphDraft[]>("paragraphDrafts.list", {
+        docId,
+        chapterId,
+        paragraphId,
+        limit: VERSION_PAGE_LIMIT,
+      });
+      if (!isCurrent(docId)) return;
+      // The current draft as held when the reply arrives.
+      const currentId = findParagraph(chapterId, paragraphId)?.currentDraftId ?? "";
+      const { shown, hasMore } = firstPageOfVersions(reply, currentId);
+      setVersions(paragraphId, shown, hasMore);
+    } catch (error) {
+      console.error("[loadDrafts]", error);
+      throw error;
+    }
+  });
+}
+
+export async function expandDrafts(docId: string, chapterId: string, paragraphId: string): Promise<void> {
+  const drafts = await rpc<ParagraphDraft[]>("paragraphDrafts.list", { docId, chapterId, paragraphId });
+  if (isCurrent(docId)) setVersions(paragraphId, drafts, false);
+}
+
+export async function createDraft(
+  docId: string,
+  chapterId: string,
+  paragraphId: string,
+  content: string,
+): Promise<ParagraphDraft> {
+  const draft = await rpc<ParagraphDraft>("paragraphDrafts.create", {
+    docId,
+    chapterId,
+    paragraphId,
+    content,
+  });
+  if (isCurrent(docId)) {
+    const held = ParagraphDraftStore.getState().draftsByParagraph[paragraphId] ?? [];
+    setVersions(paragraphId, [draft, ...held]);
+  }
+  // The server made it current already.
+  applyDraftId(docId, chapterId, paragraphId, draft.id);
+  return draft;
+}
+
+export async function deleteDraft(
+  docId: string,
+  chapterId: string,
+  paragraphId: string,
+  draftId: string,
+): Promise<void> {
+  await rpc("paragraphDrafts.delete", { docId, chapterId, paragraphId, draftId });
+  if (!isCurrent(docId)) return;
+  const remaining = (ParagraphDraftStore.getState().draftsByParagraph[paragraphId] ?? []).filter(
+    (draft) => draft.id !== draftId,
+  );
+  setVersions(paragraphId, remaining);
+  if (findParagraph(chapterId, paragraphId)?.currentDraftId === draftId) {
+    applyDraftId(docId, chapterId, paragraphId, remaining[0]?.id ?? "");
+  }
+}

@@ -1,0 +1,41 @@
+import { useT } from "../../core/i18n/useT";
+import { Button } from "../../core/ui/Button";
+import { Dialog } from "../../core/ui/Dialog";
+import { Icon } from "../../core/ui/Icon";
+
+interface UnsavedDialogProps {
+  open: boolean;
+  onCancel: () => void;
+  onDiscard: () => void;
+  onSave: () => void;
+}
+
+// The question asked before leaving unsaved text: cancel, discard, or save and go on.
+export function UnsavedDialog({ open, onCancel, onDiscard, onSave }: UnsavedDialogProps) {
+  const t = useT();
+  return (
+    <Dialog
+      open={open}
+      onClose={onCancel}
+      title={
+        <span style={{ display: "inline-flex", alignItems: "center", gap: 8 }}>
+          <Icon name="warn" size={30} color="#a8823f" />
+          {t("editor.unsavedTitle")}
+        </span>
+      }
+    >
+      <p style={{ margin: "8px 0 16px" }}>{t("editor.unsavedHint")}</p>
+      <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
+        <Button variant="ghost" onClick={onCancel}>
+          {t("common.cancel")}
+        </Button>
+        <Button variant="outline" onClick={onDiscard}>
+          {t("editor.discard")}
+        </Button>
+        <Button variant="primary" onClick={onSave}>
+          {t("editor.saveAndSwitch")}
+        </Button>
+      </div>
+    </Dialog>
+  );
+}
