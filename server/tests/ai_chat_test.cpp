@@ -19,6 +19,7 @@ using namespace std::chrono_literals;
 // What the page made of one ai.chat reply.
 struct ChatReply {
   std::string content_type;
+  std::string content_encoding;
   json envelope;  // set when the reply was JSON
   std::string thinking, content, error;
   bool done = false;
@@ -81,7 +82,8 @@ class AiChatTest : public ::testing::Test {
     httplib::Request request;
     request.method = "POST";
     request.path = "/api/ai.chat";
-    request.headers = {{"Content-Type", "application/json"}};
+    // As a browser sends it: the stream must still arrive piece by piece.
+    request.headers = {{"Content-Type", "application/json"}, {"Accept-Encoding", "gzip, deflate, br"}};
     request.body = body.dump();
     request.content_receiver = [&](const char* data, size_t length, uint64_t, uint64_t) {
       raw.append(data, length);
@@ -92,6 +94,7 @@ class AiChatTest : public ::testing::Test {
     httplib::Error error;
     server_.client().send(request, response, error);
     reply.content_type = response.get_header_value("Content-Type");
+    reply.content_encoding = response.get_header_value("Content-Encoding");
     if (reply.content_type.find("application/json") != std::string::npos) reply.envelope = json::parse(raw);
     parser.finish();
     return reply;
@@ -135,6 +138,7 @@ TEST_F(AiChatTest, StreamedAnswersReachThePageAndAreKept) {
     std::string turn = new_turn();
     ChatReply reply = chat(chat_body(turn));
     EXPECT_NE(reply.content_type.find("text/event-stream"), std::string::npos);
+    EXPECT_EQ(reply.content_encoding, "");
     EXPECT_EQ(reply.thinking, c.thinking);
     EXPECT_EQ(reply.content, c.content);
     EXPECT_EQ(reply.done, c.done);

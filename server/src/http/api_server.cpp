@@ -219,8 +219,10 @@ void ApiServer::handle_chat(const json& body, Language language, httplib::Respon
   response.status = 200;
   response.set_header("Cache-Control", "no-cache");
   response.set_header("X-Accel-Buffering", "no");
+  // Exactly "text/event-stream": cpp-httplib compresses any other text type
+  // for clients that accept it, and its compressor holds the whole stream back.
   response.set_chunked_content_provider(
-      "text/event-stream; charset=utf-8", [stream, language](size_t, httplib::DataSink& sink) {
+      "text/event-stream", [stream, language](size_t, httplib::DataSink& sink) {
         bool ended = false;
         while (!ended) {
           std::vector<StreamEvent> events = stream->take(kKeepAliveInterval);
