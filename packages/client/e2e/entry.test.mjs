@@ -113,7 +113,8 @@ describe("the page stack", () => {
       await page.getByText("长夜").click();
       await page.locator(".shell-root[data-variant=editor]").waitFor();
       assert.match(page.url(), new RegExp(`#/pages/edit/index\\?docId=${document.id}$`));
-      assert.equal(await page.title(), "编辑");
+      // The editor names the document and what it shows.
+      await page.waitForFunction(() => document.title === "长夜 - 全文");
       // The list stays mounted below, hidden.
       assert.equal(await page.locator(".shell-root[data-variant=home]").isHidden(), true);
 

@@ -44,6 +44,60 @@ const openSettings = async (page) => {
   await page.locator(".settings-dialog [data-section=api] .sel-trigger").first().waitFor();
 };
 
+async function api(action, fields) {
+  const response = await fetch(`${server.url}/api/${action}`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify(fields),
+  });
+  return (await response.json()).data;
+}
+
+// A short novel of two chapters; its first paragraph has three versions.
+async function createEditorWork() {
+  const { id: docId } = await api("documents.create", {
+    title: "长夜将尽",
+    description: "",
+    templateId: "novel",
+  });
+  const outline = [
+    ["第一章 渡口", ["雨夜", "旧信"]],
+    ["第二章 长街", ["灯下"]],
+  ];
+  let first = "";
+  for (const [title, names] of outline) {
+    const chapter = await api("chapters.create", { docId, title });
+    for (const name of names) {
+      const paragraph = await api("paragraphs.create", { docId, chapterId: chapter.id, name });
+      first ||= paragraph.id;
+      const versions = paragraph.id === first ? 3 : 1;
+      for (let v = 1; v <= versions; v++) {
+        const content =
+          "细雨落在青石板上，渡口的灯笼在檐下轻轻摇晃。林远站在船头，望着对岸的灯火，" +
+          "许久没有说话。".repeat(v) +
+          "\n\n风从河面上吹过来，他把那封旧信又折了一折，收进袖中。";
+        await api("paragraphDrafts.create", {
+          docId,
+          chapterId: chapter.id,
+          paragraphId: paragraph.id,
+          content,
+        });
+      }
+    }
+  }
+  return docId;
+}
+
+// Opens the first chapter's paragraph and adds a few unsaved words.
+const writeIn = (name) => async (page) => {
+  await page.locator(".chapter-toggle").first().click();
+  await page.locator(".paragraph-label", { hasText: name }).click();
+  await page.locator("[data-version-tab]").first().waitFor();
+  await page.locator(".editor-textarea textarea").click();
+  await page.keyboard.press("Control+End");
+  await page.keyboard.type("他终于开口。");
+};
+
 try {
   for (const colorScheme of ["light", "dark"]) {
     await shoot(`home-${colorScheme}`, "/", { colorScheme }, (page) =>
@@ -107,6 +161,44 @@ try {
     "/#/pages/custom/1",
     { viewport: { width: 800, height: 700 } },
     openSettings,
+  );
+  const editorAddress = `/#/pages/edit/index?docId=${await createEditorWork()}`;
+  for (const colorScheme of ["light", "dark"]) {
+    await shoot(`editor-${colorScheme}`, editorAddress, { colorScheme }, writeIn("雨夜"));
+  }
+  await shoot("editor-fulltext", editorAddress, {}, async (page) => {
+    await page.locator(".fulltext-row").click();
+    await page.locator(".readonly-block").first().waitFor();
+  });
+  await shoot("editor-row-menu-en", editorAddress, { locale: "en-US" }, async (page) => {
+    await page.locator(".chapter-toggle").first().click();
+    await page.locator(".paragraph-row .row-more").nth(1).click();
+  });
+  await shoot("editor-tab-menu", editorAddress, {}, async (page) => {
+    await page.locator(".chapter-toggle").first().click();
+    await page.locator(".paragraph-label", { hasText: "雨夜" }).click();
+    await page.locator("[data-version-tab]").nth(1).click({ button: "right" });
+  });
+  await shoot("editor-unsaved", editorAddress, {}, async (page) => {
+    await writeIn("雨夜")(page);
+    await page.locator(".paragraph-label", { hasText: "旧信" }).click();
+  });
+  for (const colorScheme of ["light", "dark"]) {
+    await shoot(
+      `editor-narrow-${colorScheme}`,
+      editorAddress,
+      { colorScheme, viewport: { width: 800, height: 900 } },
+      (page) => page.locator(".editor-panel").waitFor(),
+    );
+  }
+  await shoot(
+    "editor-narrow-drawer",
+    editorAddress,
+    { viewport: { width: 800, height: 900 } },
+    async (page) => {
+      await page.locator("[data-sidebar-open]").click();
+      await page.locator(".sidebar").waitFor();
+    },
   );
 } finally {
   await browser.close();

@@ -1,11 +1,13 @@
-// Two places where the desktop plugin hands its abilities to the rest of the
-// front end. Both are empty until it has started; readers cope with that.
+// Places where the desktop plugin hands its abilities to the rest of the
+// front end. All are empty until it has started; readers cope with that.
 
 type SettingsLauncher = () => void;
 type DirectoryPicker = () => Promise<string | undefined>;
+type LinkOpener = (url: string) => void | Promise<void>;
 
 let settingsLauncher: SettingsLauncher | undefined;
 let directoryPicker: DirectoryPicker | undefined;
+let linkOpener: LinkOpener | undefined;
 
 export function registerSettingsLauncher(launcher: SettingsLauncher): void {
   settingsLauncher = launcher;
@@ -21,4 +23,12 @@ export function registerDirectoryPicker(picker: DirectoryPicker): void {
 
 export function getDirectoryPicker(): DirectoryPicker | undefined {
   return directoryPicker;
+}
+
+export function registerLinkOpener(opener: LinkOpener): void {
+  linkOpener = opener;
+}
+
+export function getLinkOpener(): LinkOpener | undefined {
+  return linkOpener;
 }

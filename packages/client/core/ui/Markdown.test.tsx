@@ -1,0 +1,102 @@
+import { fireEvent, render } from "@testing-library/react";
+import ReactMarkdown from "react-markdown";
+import remarkGfm from "remark-gfm";
+import { registerLinkOpener } from "../plugins/hostHooks";
+import { Markdown } from "./Markdown";
+import { splitBlocks } from "./markdownBlocks";
+
+function draw(content: string) {
+  return render(<Markdown content={content} />).container.querySelector(".md-content")!;
+}
+
+describe("Markdown safety", () => {
+  it.each([
+    [
+      "a script element",
+      "前言\n\n<script>window.hacked = 1</script>\n\n后记",
+      "<script>window.hacked = 1</script>",
+    ],
+    [
+      "an image with onerror",
+      '看图 <img src="x" onerror="window.hacked = 1"> 完',
+      '<img src="x" onerror="window.hacked = 1">',
+    ],
+    ["an inline tag", "这是<b>粗</b>的", "<b>"],
+  ])("%s is shown as text", (_case, content, shown) => {
+    const root = draw(content);
+    expect(root.querySelector("script, img, b")).toBeNull();
+    expect(root.textContent).toContain(shown);
+  });
+
+  it.each([
+    ["javascript:alert(1)", ""],
+    ["JavaScript:alert(1)", ""],
+    ["data:text/html,hi", ""],
+    ["vbscript:msgbox", ""],
+    ["https://example.org/a", "https://example.org/a"],
+    ["http://example.org", "http://example.org"],
+    ["mailto:writer@example.org", "mailto:writer@example.org"],
+    ["irc://irc.example.org/chan", "irc://irc.example.org/chan"],
+    ["ircs://irc.example.org/chan", "ircs://irc.example.org/chan"],
+    ["xmpp:editor@example.org", "xmpp:editor@example.org"],
+    ["chapter-2.md", "chapter-2.md"],
+    ["/notes/a", "/notes/a"],
+  ])("the link address %s becomes %j", (address, kept) => {
+    const root = draw(`[链接](${address}) and ![图](${address})`);
+    expect(root.querySelector("a")!.getAttribute("href")).toBe(kept);
+    expect(root.querySelector("img")!.getAttribute("src") ?? "").toBe(kept);
+  });
+});
+
+describe("Markdown extensions", () => {
+  it.each([
+    ["a table", "| 人物 | 年龄 |\n| --- | --- |\n| 林 | 30 |", "table td"],
+    ["strikethrough", "~~删去~~", "del"],
+    ["a task list", "- [x] 改好\n- [ ] 待改", 'input[type="checkbox"]'],
+    ["a footnote", "正文[^1]\n\n[^1]: 注释", "section.footnotes li"],
+    ["a literal link", "见 https://example.org 。", 'a[href="https://example.org"]'],
+    ["a code block", "```js\nlet a = 1;\n\nlet b = 2;\n```", "pre code"],
+  ])("%s", (_case, content, selector) => {
+    expect(draw(content).querySelector(selector)).not.toBeNull();
+  });
+
+  it("opens links through the desktop link opener when there is one", () => {
+    const opened: string[] = [];
+    registerLinkOpener((url) => {
+      opened.push(url);
+    });
+    const root = draw("[官网](https://example.org/)");
+    fireEvent.click(root.querySelector("a")!);
+    expect(opened).toEqual(["https://example.org/"]);
+  });
+});
+
+describe("splitBlocks", () => {
+  it.each<[string, string, string[]]>([
+    ["paragraphs", "一\n\n二\n\n三", ["一\n", "二\n", "三"]],
+    ["a heading and a list", "# 题\n\n- a\n- b", ["# 题\n", "- a\n- b"]],
+    ["a loose list stays one block", "- a\n\n- b\n\n后", ["- a\n\n- b\n", "后"]],
+    ["an indented continuation stays", "- a\n\n  续\n\n后", ["- a\n\n  续\n", "后"]],
+    ["blank lines inside a fence", "```\nx\n\ny\n```\n\n后", ["```\nx\n\ny\n```\n", "后"]],
+    ["an unfinished fence keeps the rest", "```\nx\n\n# not a heading", ["```\nx\n\n# not a heading"]],
+    ["a tilde fence is not closed by backticks", "~~~\na\n```\n\nb\n~~~", ["~~~\na\n```\n\nb\n~~~"]],
+    ["definitions keep the text whole", "见[^1]\n\n后\n\n[^1]: 注", ["见[^1]\n\n后\n\n[^1]: 注"]],
+    ["a table after a paragraph", "说明\n\n| a |\n| - |\n| 1 |", ["说明\n", "| a |\n| - |\n| 1 |"]],
+  ])("%s", (_case, text, blocks) => {
+    expect(splitBlocks(text)).toEqual(blocks);
+    expect(splitBlocks(text).join("\n")).toBe(text);
+  });
+
+  it("drawn in blocks, a text looks as it does drawn whole", () => {
+    const text =
+      "# 标题\n\n第一段，**粗体**。\n\n1. 一\n2. 二\n\n- 甲\n\n- 乙\n\n| a | b |\n| - | - |\n| 1 | 2 |\n\n> 引\n\n```\ncode\n\nmore\n```\n\n尾";
+    expect(splitBlocks(text).length).toBeGreaterThan(5);
+    const whole = render(
+      <div>
+        <ReactMarkdown remarkPlugins={[remarkGfm]}>{text}</ReactMarkdown>
+      </div>,
+    ).container.firstElementChild!;
+    const squeeze = (html: string) => html.replace(/>\s+</g, "><");
+    expect(squeeze(draw(text).innerHTML)).toBe(squeeze(whole.innerHTML));
+  });
+});

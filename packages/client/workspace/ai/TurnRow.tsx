@@ -1,0 +1,171 @@
+import { memo } from "react";
+import { useT } from "../../core/i18n/useT";
+import { cn } from "../../core/ui/cn";
+import { Icon } from "../../core/ui/Icon";
+import { Markdown } from "../../core/ui/Markdown";
+import type { Turn, TurnAnswer } from "../../data/types";
+import { neighbourAnswer } from "./subject";
+
+interface StreamingBubbleProps {
+  content: string;
+  thinking: string;
+  thinkingOpen: boolean;
+  onToggleThinking: () => void;
+}
+
+// The answer being written: its thinking stays open until the answer starts.
+export function StreamingBubble({ content, thinking, thinkingOpen, onToggleThinking }: StreamingBubbleProps) {
+  const t = useT();
+  const showBox = content === "" || thinkingOpen;
+  return (
+    <div className="bubble-ai ai-streaming">
+      {thinking && (
+        <>
+          <div className="thinking-header text-xs text-muted" onClick={onToggleThinking}>
+            {content ? t("ai.thinking") : t("ai.thinkingInProgress")} {showBox ? "▾" : "▸"}
+          </div>
+          {showBox && <div className="thinking-box">{thinking}</div>}
+        </>
+      )}
+      {content && <Markdown content={content} />}
+    </div>
+  );
+}
+
+interface AnswerProps {
+  answer: TurnAnswer;
+  visible: boolean;
+  position: number;
+  count: number;
+  thinkingOpen: boolean;
+  streaming: boolean;
+  onToggleThinking: (answerId: string) => void;
+  onSwitch: (step: -1 | 1) => void;
+  onRetry: () => void;
+}
+
+const Answer = memo(function Answer({
+  answer,
+  visible,
+  position,
+  count,
+  thinkingOpen,
+  streaming,
+  onToggleThinking,
+  onSwitch,
+  onRetry,
+}: AnswerProps) {
+  const t = useT();
+  return (
+    // Every answer stays drawn, so switching between them is immediate.
+    <div className="bubble-ai" style={visible ? undefined : { display: "none" }} data-answer-id={answer.id}>
+      {answer.thinking && (
+        <>
+          <div className="thinking-header text-xs text-muted" onClick={() => onToggleThinking(answer.id)}>
+            {t("ai.thinking")} {thinkingOpen ? "▾" : "▸"}
+          </div>
+          {thinkingOpen && <div className="thinking-box">{answer.thinking}</div>}
+        </>
+      )}
+      <Markdown content={answer.content} />
+      <div className="ai-disclaimer text-xs text-muted">{t("ai.disclaimer")}</div>
+      <div className="flex items-center mt-2">
+        {count > 1 && (
+          <span className="answer-switch text-xs text-muted flex items-center gap-1">
+            <button type="button" className="answer-prev" onClick={() => onSwitch(-1)}>
+              {"<"}
+            </button>
+            <span className="tabular-nums">
+              {position + 1}/{count}
+            </span>
+            <button type="button" className="answer-next" onClick={() => onSwitch(1)}>
+              {">"}
+            </button>
+          </span>
+        )}
+        <span className="flex-1" />
+        <button
+          type="button"
+          className={cn("answer-retry text-muted", streaming && "inert")}
+          aria-label="retry"
+          disabled={streaming}
+          onClick={onRetry}
+        >
+          <Icon name="refresh" size={24} />
+        </button>
+      </div>
+    </div>
+  );
+});
+
+interface TurnRowProps {
+  turn: Turn;
+  noteText: string;
+  // Set while this turn is being answered again: the bubble takes the answers' place.
+  retryStream: { content: string; thinking: string } | null;
+  streamThinkingOpen: boolean;
+  onToggleStreamThinking: () => void;
+  openThinking: ReadonlySet<string>;
+  onToggleThinking: (answerId: string) => void;
+  streaming: boolean;
+  onSelectAnswer: (turn: Turn, index: number) => void;
+  onRetry: (turnId: string) => void;
+}
+
+export const TurnRow = memo(function TurnRow({
+  turn,
+  noteText,
+  retryStream,
+  streamThinkingOpen,
+  onToggleStreamThinking,
+  openThinking,
+  onToggleThinking,
+  streaming,
+  onSelectAnswer,
+  onRetry,
+}: TurnRowProps) {
+  const hidden = turn.question.questionVisible === false;
+  const count = turn.answers.length;
+  return (
+    <div className="turn-row" data-turn-id={turn.id}>
+      {hidden ? (
+        <div className="flex justify-center">
+          <div className="bubble-note">{noteText}</div>
+        </div>
+      ) : (
+        <div className="flex justify-end">
+          <div className="bubble-user whitespace-pre-wrap">{turn.question.content}</div>
+        </div>
+      )}
+      {retryStream ? (
+        <div className="turn-answers">
+          <StreamingBubble
+            content={retryStream.content}
+            thinking={retryStream.thinking}
+            thinkingOpen={streamThinkingOpen}
+            onToggleThinking={onToggleStreamThinking}
+          />
+        </div>
+      ) : (
+        count > 0 && (
+          <div className="turn-answers">
+            {turn.answers.map((answer, index) => (
+              <Answer
+                key={answer.id}
+                answer={answer}
+                visible={index === turn.currentAnswerIndex}
+                position={index}
+                count={count}
+                thinkingOpen={openThinking.has(answer.id)}
+                streaming={streaming}
+                onToggleThinking={onToggleThinking}
+                onSwitch={(step) => onSelectAnswer(turn, neighbourAnswer(index, count, step))}
+                onRetry={() => onRetry(turn.id)}
+              />
+            ))}
+          </div>
+        )
+      )}
+    </div>
+  );
+});

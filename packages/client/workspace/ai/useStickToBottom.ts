@@ -1,0 +1,71 @@
+import { useEffect, useRef, type RefObject } from "react";
+
+export const STICK_DISTANCE = 10;
+const FIND_RETRY_MS = 300;
+
+function scrollContainerOf(element: HTMLElement | null): HTMLElement | null {
+  for (let node = element?.parentElement ?? null; node; node = node.parentElement) {
+    const overflow = getComputedStyle(node).overflowY;
+    if (overflow === "auto" || overflow === "scroll") return node;
+  }
+  return null;
+}
+
+export function isNearBottom(element: {
+  scrollHeight: number;
+  scrollTop: number;
+  clientHeight: number;
+}): boolean {
+  return element.scrollHeight - element.scrollTop - element.clientHeight <= STICK_DISTANCE;
+}
+
+// Keeps the turns scrolled to their end while the writer has not scrolled
+// away. `stick` is shared with the panel, which sets it for each request.
+export function useStickToBottom(endMarker: RefObject<HTMLElement | null>, stick: { current: boolean }) {
+  const container = useRef<HTMLElement | null>(null);
+
+  useEffect(() => {
+    let detach = () => {};
+    const attach = (element: HTMLElement) => {
+      container.current = element;
+      let userScrolled = false;
+      const markUser = () => {
+        userScrolled = true;
+      };
+      const onScroll = () => {
+        if (!userScrolled) return;
+        stick.current = isNearBottom(element);
+      };
+      const options = { passive: true } as const;
+      element.addEventListener("wheel", markUser, options);
+      element.addEventListener("touchmove", markUser, options);
+      element.addEventListener("pointerdown", markUser, options);
+      element.addEventListener("scroll", onScroll, options);
+      detach = () => {
+        element.removeEventListener("wheel", markUser);
+        element.removeEventListener("touchmove", markUser);
+        element.removeEventListener("pointerdown", markUser);
+        element.removeEventListener("scroll", onScroll);
+      };
+    };
+    const found = scrollContainerOf(endMarker.current);
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    if (found) attach(found);
+    else {
+      // The pane may be laid out a moment later: one more look.
+      timer = setTimeout(() => {
+        const late = scrollContainerOf(endMarker.current);
+        if (late) attach(late);
+      }, FIND_RETRY_MS);
+    }
+    return () => {
+      clearTimeout(timer);
+      detach();
+    };
+  }, [endMarker, stick]);
+
+  return function scrollToBottom() {
+    const element = container.current;
+    if (element) element.scrollTop = element.scrollHeight;
+  };
+}

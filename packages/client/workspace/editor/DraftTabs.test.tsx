@@ -1,0 +1,118 @@
+import { fireEvent, render, screen } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import { t } from "../../core/i18n/t";
+import { formatDateTime } from "../../core/ui/format";
+import { DraftTabs, idsToClose, orderVersions } from "./DraftTabs";
+
+const v = (id: string, timeCreated: string) => ({ id, content: id, timeCreated });
+const three = [
+  v("mid", "2026-02-02T10:00:00Z"),
+  v("old", "2026-01-01T10:00:00Z"),
+  v("new", "2026-03-03T10:00:00Z"),
+];
+
+function renderTabs(overrides: Partial<Parameters<typeof DraftTabs>[0]> = {}) {
+  const props = {
+    drafts: three,
+    currentDraftId: "mid",
+    onSelect: vi.fn(),
+    onDelete: vi.fn(),
+    onDeleteMany: vi.fn(),
+    hasMore: false,
+    onExpand: vi.fn(),
+    ...overrides,
+  };
+  const view = render(<DraftTabs {...props} />);
+  const tabs = () => Array.from(view.container.querySelectorAll<HTMLElement>("[data-version-tab]"));
+  return { props, tabs, ...view };
+}
+
+describe("version tab order", () => {
+  it("puts the newest first without touching the given list", () => {
+    const given = [...three];
+    expect(orderVersions(given).map((draft) => draft.id)).toEqual(["new", "mid", "old"]);
+    expect(given.map((draft) => draft.id)).toEqual(["mid", "old", "new"]);
+  });
+
+  it.each([
+    { index: 0, action: "right", expected: ["mid", "old"] },
+    { index: 1, action: "right", expected: ["old"] },
+    { index: 2, action: "right", expected: [] },
+    { index: 0, action: "others", expected: ["mid", "old"] },
+    { index: 1, action: "others", expected: ["new", "old"] },
+  ] as const)("$action of tab $index closes $expected", ({ index, action, expected }) => {
+    expect(idsToClose(orderVersions(three), index, action)).toEqual(expected);
+  });
+
+  it("labels the tabs by date, marks the current one and selects on click", () => {
+    const { tabs, props } = renderTabs();
+    expect(tabs().map((tab) => tab.firstElementChild?.textContent)).toEqual(
+      ["2026-03-03T10:00:00Z", "2026-02-02T10:00:00Z", "2026-01-01T10:00:00Z"].map(formatDateTime),
+    );
+    expect(tabs().map((tab) => tab.classList.contains("active"))).toEqual([false, true, false]);
+    fireEvent.click(tabs()[2]);
+    expect(props.onSelect).toHaveBeenCalledWith(three[1]);
+  });
+
+  it("says there is no history for a paragraph without versions", () => {
+    renderTabs({ drafts: [] });
+    expect(screen.getByText(t("drafts.noHistory"))).toBeInTheDocument();
+  });
+});
+
+describe("deleting versions", () => {
+  it("asks before deleting one version and does not select it", () => {
+    const { tabs, props } = renderTabs();
+    fireEvent.click(tabs()[0].querySelector(".tab-close")!);
+    expect(props.onSelect).not.toHaveBeenCalled();
+    expect(screen.getByText(t("drafts.deleteConfirm"))).toBeInTheDocument();
+    fireEvent.click(screen.getByRole("button", { name: t("common.delete") }));
+    expect(props.onDelete).toHaveBeenCalledWith("new");
+    expect(screen.queryByText(t("drafts.deleteConfirm"))).toBeNull();
+  });
+
+  it("shows the expand tab after the versions; it opens no tab menu", () => {
+    const { container, props } = renderTabs({ hasMore: true });
+    const more = container.querySelector(".tab-more")!;
+    expect(more.previousElementSibling?.getAttribute("data-version-tab")).toBe("2");
+    fireEvent.contextMenu(more);
+    expect(container.ownerDocument.querySelector(".tab-menu")).toBeNull();
+    fireEvent.click(more);
+    expect(props.onExpand).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    { tab: 0, right: 2, others: 2, rightDisabled: false },
+    { tab: 2, right: 0, others: 2, rightDisabled: true },
+  ])(
+    "right-clicking tab $tab offers $right to the right and $others others",
+    ({ tab, right, rightDisabled }) => {
+      const { tabs } = renderTabs();
+      fireEvent.contextMenu(tabs()[tab], { clientX: 40, clientY: 30 });
+      const rows = screen.getAllByRole("menuitem");
+      expect(rows.map((row) => row.textContent)).toEqual([t("tabMenu.closeRight"), t("tabMenu.closeOthers")]);
+      expect(rows[0].classList.contains("menu-item-disabled")).toBe(rightDisabled);
+      expect(rows[1].classList.contains("menu-item-disabled")).toBe(false);
+      if (!rightDisabled) {
+        fireEvent.click(rows[0]);
+        expect(
+          screen.getByText(t("tabMenu.closeRightConfirm", { count: right, noun: t("tabMenu.nounDraft") })),
+        ).toBeInTheDocument();
+      }
+    },
+  );
+
+  it.each([
+    { many: true, expected: [[["mid", "old"]]] },
+    { many: false, expected: [["mid"], ["old"]] },
+  ])("close-others after confirming (onDeleteMany given: $many)", ({ many, expected }) => {
+    const onDelete = vi.fn();
+    const onDeleteMany = vi.fn();
+    const { tabs } = renderTabs({ onDelete, onDeleteMany: many ? onDeleteMany : undefined });
+    fireEvent.contextMenu(tabs()[0], { clientX: 40, clientY: 30 });
+    fireEvent.click(screen.getByText(t("tabMenu.closeOthers")));
+    fireEvent.click(screen.getByRole("button", { name: t("common.confirm") }));
+    expect((many ? onDeleteMany : onDelete).mock.calls).toEqual(expected);
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+});

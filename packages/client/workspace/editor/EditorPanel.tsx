@@ -1,0 +1,149 @@
+import { memo } from "react";
+import { useT } from "../../core/i18n/useT";
+import { SlotHost } from "../../core/plugins/SlotHost";
+import { Button } from "../../core/ui/Button";
+import { cn } from "../../core/ui/cn";
+import { Textarea } from "../../core/ui/Textarea";
+import type { Version } from "../../data/draft/DraftManager";
+import { startReview } from "../../data/stores/ReviewTriggerStore";
+import { useIsMobile } from "../../data/view/useIsMobile";
+import { DraftTabs } from "./DraftTabs";
+import { ReadOnlyText } from "./ReadOnlyText";
+import "./editor.css";
+
+export const PARAGRAPH_MAX_LENGTH = 100000;
+export const ATTACHMENT_MAX_LENGTH = 200000;
+
+export interface EditorPanelProps {
+  isEditable: boolean;
+  selectionContext: boolean;
+  contentLoading: boolean;
+  content: string;
+  onChange: (text: string) => void;
+  displayContent: string;
+  editingAttachmentId: string | null;
+  editingAttachmentName: string;
+  activeDrafts: readonly Version[];
+  activeCurrentDraftId: string;
+  draftsHasMore: boolean;
+  onExpandDrafts: () => void;
+  onSelectDraft: (draft: Version) => void;
+  onDeleteDraft: (draftId: string) => void;
+  onDeleteDrafts: (draftIds: string[]) => void;
+  dirty: boolean;
+  saving: boolean;
+  doSave: () => Promise<boolean>;
+  viewTitle?: string;
+}
+
+const BUTTON_STYLE = { height: 38, padding: "0 24px" };
+
+function ReviewButton() {
+  const t = useT();
+  return (
+    <Button variant="primary" style={BUTTON_STYLE} onClick={() => startReview()}>
+      {t("editor.reviewAndSave")}
+    </Button>
+  );
+}
+
+// The left pane of the editor: version tabs, the text, and save and review.
+export const EditorPanel = memo(function EditorPanel(props: EditorPanelProps) {
+  const t = useT();
+  const mobile = useIsMobile();
+  const { isEditable, selectionContext, contentLoading, editingAttachmentId, viewTitle } = props;
+
+  const tabs = isEditable ? (
+    <DraftTabs
+      drafts={props.activeDrafts}
+      currentDraftId={props.activeCurrentDraftId}
+      onSelect={props.onSelectDraft}
+      onDelete={props.onDeleteDraft}
+      onDeleteMany={props.onDeleteDrafts}
+      hasMore={props.draftsHasMore}
+      onExpand={props.onExpandDrafts}
+    />
+  ) : viewTitle ? (
+    <div className="tab active view-title-tab">{viewTitle}</div>
+  ) : null;
+
+  const placeholder = contentLoading
+    ? t("common.loading")
+    : editingAttachmentId
+      ? t("editor.writeAttachment", { name: props.editingAttachmentName })
+      : t("editor.startWriting");
+
+  const body = !selectionContext ? (
+    <div className="text-sm font-medium text-muted" style={{ textAlign: "center", paddingTop: 100 }}>
+      {t("editor.writingArea")}
+    </div>
+  ) : isEditable ? (
+    <Textarea
+      className="text-base editor-textarea"
+      value={props.content}
+      onChange={props.onChange}
+      disabled={contentLoading}
+      placeholder={placeholder}
+      autoHeight={mobile}
+      maxLength={editingAttachmentId ? ATTACHMENT_MAX_LENGTH : PARAGRAPH_MAX_LENGTH}
+      style={{ border: "1px solid var(--border)", ...(mobile ? null : { height: "100%" }) }}
+    />
+  ) : (
+    <div className="editor-readonly text-sm text-muted whitespace-pre-wrap">
+      <ReadOnlyText text={props.displayContent || t("common.empty")} />
+    </div>
+  );
+
+  return (
+    <div className={cn("editor-panel flex flex-col", !mobile && "flex-1 min-h-0")}>
+      <SlotHost
+        slot="editorpanel.head"
+        defaults={
+          <div className="editor-tab-row flex items-end gap-2 shrink-0">
+            <SlotHost slot="editorpanel.head.left" />
+            <div className="flex-1 min-w-0">
+              <SlotHost slot="editorpanel.head.middle" defaults={tabs} />
+            </div>
+            <SlotHost slot="editorpanel.head.right" />
+          </div>
+        }
+      />
+      <SlotHost
+        slot="editorpanel.body"
+        defaults={<div className={mobile ? "editor-body-mobile" : "editor-body flex-1 min-h-0"}>{body}</div>}
+      />
+      {selectionContext ? (
+        <SlotHost
+          slot="editorpanel.foot"
+          defaults={
+            <div className="editor-foot flex items-center gap-2 shrink-0">
+              <div className="flex-1 min-w-0">
+                <SlotHost slot="editorpanel.foot.left" />
+              </div>
+              <SlotHost slot="editorpanel.foot.middle" />
+              <span className="flex-1" />
+              <SlotHost
+                slot="editorpanel.foot.right"
+                defaults={
+                  <div className="flex items-center gap-2">
+                    {isEditable ? (
+                      <Button
+                        variant="outline"
+                        style={BUTTON_STYLE}
+                        disabled={!props.dirty || props.saving}
+                        onClick={() => void props.doSave()}
+                      >
+                        {t("common.save")}
+                      </Button>
+                    ) : null}
+                    <SlotHost slot="review-button" defaults={<ReviewButton />} />
+                  </div>
+                }
+              />
+            </div>
+          }
+        />
+      ) : null}
+    </div>
+  );
+});
