@@ -28,17 +28,22 @@ $(CLIENT_DIR)/node_modules/.installed: $(CLIENT_DIR)/package-lock.json
 	cd $(CLIENT_DIR) && npm ci --no-audit --no-fund
 	touch $@
 
+# The desktop app, from the build tree laid out like an installation (see the README).
 run: build
-	LECTORIN_WEB_ROOT=$(abspath $(CLIENT_DIR))/dist-h5 $(SERVER_BIN)
+	$(BUILD_DIR)/desktop/stage/bin/lectorin
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
-	cd $(CLIENT_DIR) && npm run lint && npm test && LECTORIN_SERVER=$(SERVER_BIN) npm run e2e
+	cd $(CLIENT_DIR) && npm run lint && LECTORIN_SERVER=$(SERVER_BIN) npm test && LECTORIN_SERVER=$(SERVER_BIN) npm run e2e
 
 bench: build
 	node bench/server/run.mjs $(SERVER_BIN)
 	node bench/ai-stream/run.mjs $(SERVER_BIN)
 	node bench/client-load/run.mjs $(SERVER_BIN)
+	node bench/client-boot/run.mjs $(SERVER_BIN)
+	node bench/editor-typing/run.mjs $(SERVER_BIN)
+	node bench/ai-render/run.mjs
+	bench/shell-start/run $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)

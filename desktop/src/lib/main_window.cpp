@@ -1,0 +1,118 @@
+#include "main_window.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "navigation.h"
+
+namespace lectorin {
+namespace {
+
+GObjectPtr<WebKitWebView> new_web_view() {
+  // Kept in memory only: the page's origin carries a port chosen anew at every
+  // start, so nothing it stores could be found again by the next run anyway,
+  // and nothing is written beside the writer's data.
+  GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new_ephemeral());
+  GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data.get()));
+  GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  GObjectPtr<WebKitSettings> settings(webkit_settings_new());
+  webkit_settings_set_enable_developer_extras(settings.get(), developer_extras_enabled());
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), developer_extras_enabled());
+  // Pages never read local files; the front end comes from our server.
+  webkit_settings_set_allow_file_access_from_file_urls(settings.get(), FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(settings.get(), FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
+  gpointer view = g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager",
+                               content.get(), "settings", settings.get(), nullptr);
+  return GObjectPtr<WebKitWebView>(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
+}
+
+}  // namespace
+
+bool developer_extras_enabled() {
+  const char* value = std::getenv("LECTORIN_DEVTOOLS");
+  return value && std::strcmp(value, "1") == 0;
+}
+
+MainWindow::MainWindow(GtkApplication* application, const MainWindowOptions& options, WindowLookup find_window)
+    : view_(new_web_view()), origin_(origin_of(options.address).value_or("")) {
+  GtkWidget* window = gtk_application_window_new(application);
+  window_.reset(GTK_WINDOW(g_object_ref(window)));
+  gtk_window_set_title(window_.get(), options.title.c_str());
+  gtk_window_set_default_size(window_.get(), options.width, options.height);
+  GdkGeometry minimum{};
+  minimum.min_width = options.min_width;
+  minimum.min_height = options.min_height;
+  gtk_window_set_geometry_hints(window_.get(), nullptr, &minimum, GDK_HINT_MIN_SIZE);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view_.get()));
+
+  bridge_ = std::make_unique<PageBridge>(view_.get(), window_.get(), PagePermissions{options.label, origin_},
+                                         std::move(find_window));
+
+  WebKitWebView* view = view_.get();
+  connections_.emplace_back(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  connections_.emplace_back(view, "create", G_CALLBACK(on_create), this);
+  connections_.emplace_back(view, "permission-request", G_CALLBACK(on_permission_request), this);
+  connections_.emplace_back(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  connections_.emplace_back(window, "destroy", G_CALLBACK(on_destroy), this);
+
+  webkit_web_view_load_uri(view, options.address.c_str());
+  gtk_widget_grab_focus(GTK_WIDGET(view));
+  gtk_widget_show_all(window);
+}
+
+MainWindow::~MainWindow() {
+  connections_.clear();
+  bridge_.reset();
+}
+
+gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                      gpointer self) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;  // WebKit shows or downloads what it may load
+  auto* window = static_cast<MainWindow*>(self);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (!address) address = "";
+  bool gesture = webkit_navigation_action_is_user_gesture(action);
+  NavigationVerdict verdict = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION
+                                  ? decide_new_window(address, gesture)
+                                  : decide_navigation(address, window->origin_, gesture);
+  switch (verdict) {
+    case NavigationVerdict::Load:
+      webkit_policy_decision_use(decision);
+      break;
+    case NavigationVerdict::OpenExternally: {
+      webkit_policy_decision_ignore(decision);
+      std::string error = open_with_desktop(window->window_.get(), address);
+      if (!error.empty()) std::fprintf(stderr, "[lectorin] cannot open %s: %s\n", address, error.c_str());
+      break;
+    }
+    case NavigationVerdict::Refuse:
+      webkit_policy_decision_ignore(decision);
+      break;
+  }
+  return TRUE;
+}
+
+GtkWidget* MainWindow::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  return nullptr;  // the shell never opens a second window
+}
+
+gboolean MainWindow::on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+  // Location, notifications, camera and the like: the front end needs none of them.
+  webkit_permission_request_deny(request);
+  return TRUE;
+}
+
+void MainWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
+  std::fprintf(stderr, "[lectorin] the page's web process ended (reason %d)\n", static_cast<int>(reason));
+}
+
+void MainWindow::on_destroy(GtkWidget*, gpointer self) {
+  auto* window = static_cast<MainWindow*>(self);
+  if (window->destroyed_) window->destroyed_();
+}
+
+}  // namespace lectorin

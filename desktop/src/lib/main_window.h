@@ -1,0 +1,56 @@
+#pragma once
+// The main window: a web view kept on our own server, with the page bridge.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+#include "gobject_ptr.h"
+#include "page_bridge.h"
+#include "permissions.h"
+
+namespace lectorin {
+
+struct MainWindowOptions {
+  std::string label;    // "main"
+  std::string title;    // "润文斋"
+  std::string address;  // the local server's home page
+  int width = 1280, height = 820;
+  int min_width = 960, min_height = 620;
+};
+
+class MainWindow {
+ public:
+  // Creates and shows the window of `application`; the web view loads `options.address`.
+  MainWindow(GtkApplication* application, const MainWindowOptions& options, WindowLookup find_window);
+  ~MainWindow();
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  GtkWindow* window() const { return window_.get(); }
+  WebKitWebView* web_view() const { return view_.get(); }
+
+  // Called when the toolkit destroys the window (the user closed it).
+  void on_destroyed(std::function<void()> callback) { destroyed_ = std::move(callback); }
+
+ private:
+  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self);
+  static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+  static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
+  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
+  static void on_destroy(GtkWidget* window, gpointer self);
+
+  GObjectPtr<GtkWindow> window_;
+  GObjectPtr<WebKitWebView> view_;
+  std::string origin_;
+  std::unique_ptr<PageBridge> bridge_;
+  std::function<void()> destroyed_;
+  std::vector<SignalConnection> connections_;
+};
+
+// Whether developer tools may be opened: only when LECTORIN_DEVTOOLS=1.
+bool developer_extras_enabled();
+
+}  // namespace lectorin

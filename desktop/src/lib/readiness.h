@@ -1,0 +1,22 @@
+#pragma once
+// Waiting until the local server answers its readiness probe.
+#include <cstdint>
+#include <string>
+
+#include "fatal_error.h"
+
+namespace lectorin {
+
+inline constexpr int kReadinessAttempts = 150;
+
+// One attempt: connect to 127.0.0.1:port, send the probe, read once; ready
+// when the reply begins with "HTTP/1.1 200".
+bool probe_ready(std::uint16_t port);
+
+// Up to `attempts` probes 100 ms apart; blocks the calling thread.
+Status wait_ready(std::uint16_t port, int attempts = kReadinessAttempts);
+
+// The message of the FatalError after the last failed attempt.
+std::string not_ready_message(std::uint16_t port);
+
+}  // namespace lectorin

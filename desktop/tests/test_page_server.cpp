@@ -1,0 +1,141 @@
+// Stands in for lectorin-server in the window tests: serves a page that
+// exercises the shell from inside the web view and writes what happens, one
+// line per fact, to the file named by LECTORIN_TEST_REPORT.
+#include <httplib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <string>
+
+namespace {
+
+std::mutex report_mutex;
+
+void report(const std::string& line) {
+  const char* path = std::getenv("LECTORIN_TEST_REPORT");
+  if (!path) return;
+  std::lock_guard lock(report_mutex);
+  std::ofstream(path, std::ios::app) << line << "\n" << std::flush;
+}
+
+std::string value_of(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "(unset)";
+}
+
+// The page: reports what the shell lets it do, then sets its title.
+const char* const kTestPage = R"HTML(<!doctype html>
+<html><head><meta charset="utf-8"><title>测试页</title></head>
+<body style="font-family:sans-serif">
+<h1>润文斋 shell test page</h1>
+<p><a id="blank-link" href="https://example.com/from-link" target="_blank">a link to a new window</a></p>
+<script>
+'use strict';
+const report = (line) => fetch('/report', { method: 'POST', body: line });
+const outcome = (promise) =>
+  promise.then((value) => 'resolved ' + JSON.stringify(value === undefined ? null : value),
+               (error) => 'rejected ' + (error && error.message));
+// A frame with an opaque origin, reaching for the message channel directly.
+const sandboxed = `<script>
+  const channel = window.webkit.messageHandlers.lectorinShell;
+  channel.postMessage(JSON.stringify({ token: 'guess', command: 'plugin:window|set_title',
+                                       args: { label: 'main', value: 'from a frame' } }))
+    .then(() => 'resolved', (error) => 'rejected ' + error)
+    .then((result) => parent.postMessage('frame shell=' + typeof window.lectorinShell + ' raw ' + result, '*'));
+<\/script>`;
+
+window.addEventListener('lectorin:go-home', () => report('event lectorin:go-home'));
+window.addEventListener('lectorin:open-settings', () => report('event lectorin:open-settings'));
+
+(async () => {
+  await report('loaded shell=' + typeof window.lectorinShell);
+  const shell = window.lectorinShell;
+  const refused = [
+    ['plugin:dialog|save', {}],
+    ['plugin:dialog|message', { message: 'hi' }],
+    ['plugin:shell|spawn', { program: 'sh' }],
+    ['plugin:fs|read_file', { path: '/etc/passwd' }],
+    ['plugin:opener|reveal_item_in_dir', { path: '/' }],
+    ['plugin:window|close', { label: 'main' }],
+  ];
+  for (const [command, args] of refused) {
+    await report('command ' + command + ' ' + (await outcome(shell.invoke(command, args))));
+  }
+  await report('open_url file ' + (await outcome(shell.invoke('plugin:opener|open_url', { url: 'file:///etc/passwd' }))));
+  await report('set_title other ' + (await outcome(shell.invoke('plugin:window|set_title', { label: 'other', value: 'x' }))));
+  const channel = window.webkit.messageHandlers.lectorinShell;
+  const raw = JSON.stringify({ command: 'plugin:window|set_title', args: { label: 'main', value: 'no token' } });
+  await report('raw without token ' + (await outcome(channel.postMessage(raw))));
+
+  const frameReport = new Promise((resolve) => window.addEventListener('message', (event) => resolve(event.data)));
+  const frame = document.createElement('iframe');
+  frame.setAttribute('sandbox', 'allow-scripts');
+  frame.srcdoc = sandboxed;
+  document.body.appendChild(frame);
+  await report(await frameReport);
+
+  // Another origin on the same server: the shell must not even load it.
+  const foreign = document.createElement('iframe');
+  foreign.src = 'http://localhost:' + location.port + '/foreign';
+  document.body.appendChild(foreign);
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+
+  await report('open_url https ' + (await outcome(shell.invoke('plugin:opener|open_url', { url: 'https://example.com/opened' }))));
+  document.getElementById('blank-link').click();
+  await report('set_title main ' + (await outcome(shell.invoke('plugin:window|set_title', { label: 'main', value: '测试页 · Lectorin' }))));
+  // A file the page makes and hands over, as an export does.
+  const download = document.createElement('a');
+  download.href = URL.createObjectURL(new Blob(['# 第一章\n'], { type: 'text/markdown' }));
+  download.download = '导出.md';
+  document.body.appendChild(download);
+  download.click();
+  await report('ready');
+})();
+</script>
+</body></html>
+)HTML";
+
+// With LECTORIN_TEST_PAGE=dialog: asks twice for a folder and reports each answer.
+const char* const kDialogPage = R"HTML(<!doctype html>
+<html><head><meta charset="utf-8"><title>选择目录</title></head><body><script>
+'use strict';
+const report = (line) => fetch('/report', { method: 'POST', body: line });
+const options = { options: { directory: true, multiple: false, title: '选择数据保存目录' } };
+const outcome = (promise) =>
+  promise.then((value) => 'resolved ' + JSON.stringify(value), (error) => 'rejected ' + (error && error.message));
+(async () => {
+  await report('dialog 1 ' + (await outcome(window.lectorinShell.invoke('plugin:dialog|open', options))));
+  await report('dialog 2 ' + (await outcome(window.lectorinShell.invoke('plugin:dialog|open', options))));
+})();
+</script></body></html>
+)HTML";
+
+const char* const kForeignPage = R"HTML(<!doctype html><html><body><script>
+fetch('/report', { method: 'POST', body: 'foreign page ran shell=' + typeof window.lectorinShell });
+</script></body></html>)HTML";
+
+}  // namespace
+
+int main() {
+  report("started pid=" + std::to_string(::getpid()));
+  report("env PORT=" + value_of("PORT") + " HOST=" + value_of("HOST") +
+         " LECTORIN_WEB_ROOT=" + value_of("LECTORIN_WEB_ROOT"));
+
+  httplib::Server server;
+  bool dialog = value_of("LECTORIN_TEST_PAGE") == "dialog";
+  server.Get("/", [dialog](const httplib::Request&, httplib::Response& response) {
+    response.set_content(dialog ? kDialogPage : kTestPage, "text/html; charset=utf-8");
+  });
+  server.Get("/foreign", [](const httplib::Request&, httplib::Response& response) {
+    report("served /foreign");
+    response.set_content(kForeignPage, "text/html; charset=utf-8");
+  });
+  server.Post("/report", [](const httplib::Request& request, httplib::Response& response) {
+    report(request.body);
+    response.set_content("ok", "text/plain");
+  });
+  const char* port = std::getenv("PORT");
+  return server.listen(value_of("HOST"), port ? std::atoi(port) : 0) ? 0 : 1;
+}

@@ -1,0 +1,277 @@
+// The real shell under Xvfb: its window, its menu keys, its page bridge, its
+// start-up failures and its end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "crash_log.h"
+#include "shell_process.h"
+#include "x_session.h"
+
+namespace lectorin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Deadlines, generous: two cores, maybe shared with other suites. Nothing is timed against them.
+constexpr double kStartSeconds = 60;
+constexpr double kEventSeconds = 20;
+
+// A shell whose "server" serves the test page (test_page_server.cpp).
+class ShellWithTestPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    become_subreaper();
+    install_.link_server(LECTORIN_TEST_PAGE_SERVER);
+    install_fake_browser();
+    shell_ = std::make_unique<ShellProcess>(install_, install_.environment(xvfb_.display()));
+    ASSERT_TRUE(report_.wait_for("ready", kStartSeconds)) << "the test page never finished; shell stderr:\n"
+                                                          << shell_->standard_error();
+    window_ = x_.wait_for_window(shell_->pid(), std::nullopt, kEventSeconds);
+    ASSERT_TRUE(window_) << "no window";
+  }
+
+  // The desktop's default handler for web addresses: a script that writes down what it was given.
+  void install_fake_browser() {
+    fs::path applications = install_.home() / ".local/share/applications";
+    fs::create_directories(applications);
+    fs::create_directories(install_.home() / ".config");
+    fs::path script = install_.root() / "fake-browser";
+    std::ofstream(script) << "#!/bin/sh\necho \"$1\" >> " << opened_file().string() << "\n";
+    fs::permissions(script, fs::perms::owner_all);
+    std::ofstream(applications / "fake-browser.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Fake browser\nExec=" << script.string()
+        << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n";
+    std::ofstream(install_.home() / ".config/mimeapps.list")
+        << "[Default Applications]\nx-scheme-handler/http=fake-browser.desktop\n"
+           "x-scheme-handler/https=fake-browser.desktop\n";
+  }
+  fs::path opened_file() const { return install_.root() / "opened.txt"; }
+
+  Xvfb xvfb_;
+  XConnection x_{xvfb_.display()};
+  ShellInstall install_;
+  ReportFile report_{install_.report()};
+  std::unique_ptr<ShellProcess> shell_;
+  std::optional<Window> window_;
+};
+
+TEST_F(ShellWithTestPage, TheServerGetsItsPortHostAndWebRoot) {
+  std::optional<std::string> environment = report_.wait_for("env ", 0);
+  ASSERT_TRUE(environment);
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(*environment, match,
+                               std::regex("env PORT=([0-9]+) HOST=127\\.0\\.0\\.1 "
+                                          "LECTORIN_WEB_ROOT=(.*)")))
+      << *environment;
+  EXPECT_EQ(match[2].str(), install_.web_root().string());
+  EXPECT_NE(std::stoi(match[1].str()), 0);
+}
+
+TEST_F(ShellWithTestPage, TheBridgeAnswersOnlyThePermittedCommands) {
+  const std::vector<std::string> expected = {
+      "loaded shell=object",
+      "command plugin:dialog|save rejected plugin:dialog|save not allowed",
+      "command plugin:dialog|message rejected plugin:dialog|message not allowed",
+      "command plugin:shell|spawn rejected plugin:shell|spawn not allowed",
+      "command plugin:fs|read_file rejected plugin:fs|read_file not allowed",
+      "command plugin:opener|reveal_item_in_dir rejected plugin:opener|reveal_item_in_dir not allowed",
+      "command plugin:window|close rejected plugin:window|close not allowed",
+      "open_url file rejected Not allowed to open url file:///etc/passwd",
+      "set_title other rejected window not found: other",
+      "raw without token rejected command not allowed",
+      "open_url https resolved null",
+      "set_title main resolved null",
+  };
+  for (const std::string& line : expected) EXPECT_TRUE(report_.contains(line)) << "missing: " << line;
+}
+
+TEST_F(ShellWithTestPage, PagesOfOtherOriginsGetNothing) {
+  // A sandboxed frame has an origin of its own: no bridge, and the raw channel refuses it.
+  std::optional<std::string> frame = report_.wait_for("frame ", 0);
+  ASSERT_TRUE(frame);
+  EXPECT_TRUE(frame->starts_with("frame shell=undefined raw rejected")) << *frame;
+  EXPECT_NE(frame->find("command not allowed"), std::string::npos) << *frame;
+  // A frame from http://localhost:<port> is not even loaded.
+  EXPECT_FALSE(report_.contains("served /foreign"));
+  EXPECT_FALSE(report_.wait_for("foreign page ran", 0));
+}
+
+TEST_F(ShellWithTestPage, ThePageTitleBecomesTheWindowTitle) {
+  EXPECT_EQ(x_.wait_for_title(*window_, "测试页 · Lectorin", kEventSeconds), "测试页 · Lectorin");
+}
+
+TEST_F(ShellWithTestPage, TheWindowHasItsSizesAndIcon) {
+  EXPECT_EQ(x_.size_of(*window_), std::make_pair(1280, 820));
+  EXPECT_EQ(x_.minimum_size_of(*window_), std::make_pair(960, 620));
+  EXPECT_EQ(x_.icon_sizes_of(*window_), (std::vector<std::pair<int, int>>{{32, 32}}));
+}
+
+TEST_F(ShellWithTestPage, MenuKeysReachThePageAsEvents) {
+  x_.focus(*window_);
+  x_.press({"Control_L", "Shift_L", "h"});
+  EXPECT_TRUE(report_.wait_for("event lectorin:go-home", kEventSeconds));
+  EXPECT_FALSE(report_.contains("event lectorin:open-settings"));
+  x_.press({"Control_L", "comma"});
+  EXPECT_TRUE(report_.wait_for("event lectorin:open-settings", kEventSeconds));
+}
+
+TEST_F(ShellWithTestPage, WebLinksGoToTheDesktopsDefaultHandler) {
+  std::vector<std::string> opened;
+  for (int i = 0; i < kEventSeconds * 20 && opened.size() < 2; ++i) {
+    std::ifstream in(opened_file());
+    opened.clear();
+    for (std::string line; std::getline(in, line);) opened.push_back(line);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::sort(opened.begin(), opened.end());
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/from-link", "https://example.com/opened"}));
+  EXPECT_EQ(x_.find_window(shell_->pid(), std::nullopt), window_) << "still one window";
+}
+
+TEST_F(ShellWithTestPage, AFileThePageHandsOverIsSaved) {
+  // As an export does: a file made in the page, clicked as a download.
+  bool saved = false;
+  for (int i = 0; i < kEventSeconds * 20 && !saved; ++i) {
+    saved = fs::exists(install_.home() / "导出.md") || fs::exists(install_.home() / "Downloads" / "导出.md");
+    if (!saved) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(saved);
+}
+
+TEST_F(ShellWithTestPage, ClosingTheWindowKillsTheServerAndExitsWithZero) {
+  std::optional<std::string> started = report_.wait_for("started pid=", 0);
+  ASSERT_TRUE(started);
+  pid_t server = std::stoi(started->substr(std::string("started pid=").size()));
+  ASSERT_EQ(::kill(server, 0), 0);
+
+  x_.close(*window_);
+  EXPECT_EQ(shell_->wait_for_exit(kStartSeconds), 0) << shell_->standard_error();
+  EXPECT_TRUE(wait_until_gone(server, kEventSeconds)) << "the server outlived the shell";
+}
+
+TEST(ShellFolderChooser, AnswersWithTheChosenFolderOrNull) {
+  become_subreaper();
+  Xvfb xvfb;
+  XConnection x(xvfb.display());
+  ShellInstall install;
+  install.link_server(LECTORIN_TEST_PAGE_SERVER);
+  std::map<std::string, std::string> environment = install.environment(xvfb.display());
+  environment["LECTORIN_TEST_PAGE"] = "dialog";  // the page asks twice for a folder
+  ShellProcess shell(install, environment);
+  ReportFile report(install.report());
+  const std::string title = "选择数据保存目录";
+
+  std::optional<Window> chooser = x.wait_for_window(shell.pid(), title, kStartSeconds);
+  ASSERT_TRUE(chooser) << "no folder chooser; shell stderr:\n" << shell.standard_error();
+  x.focus(*chooser);
+  x.press({"Escape"});
+  EXPECT_EQ(report.wait_for("dialog 1 ", kEventSeconds), "dialog 1 resolved null");
+
+  chooser = x.wait_for_window(shell.pid(), title, kEventSeconds);
+  ASSERT_TRUE(chooser);
+  x.focus(*chooser);
+  x.press({"Alt_L", "Home"});  // the chooser's way to the home folder, then its default button
+  std::optional<std::string> chosen;
+  for (int attempt = 0; attempt < 10 && !chosen; ++attempt) {
+    x.press({"Return"});
+    chosen = report.wait_for("dialog 2 ", 1);
+  }
+  EXPECT_EQ(chosen, "dialog 2 resolved \"" + install.home().string() + "\"");
+}
+
+// Start-up failures: a crash-log entry, status 1 and no window.
+class ShellStartup : public ::testing::Test {
+ protected:
+  void SetUp() override { become_subreaper(); }
+  std::string crash_log() const { return read_text(install_.home() / ".lectorin-crash.log"); }
+
+  Xvfb xvfb_;
+  XConnection x_{xvfb_.display()};
+  ShellInstall install_;
+};
+
+TEST_F(ShellStartup, AMissingServerFileEndsWithStatusOneAndACrashLogEntry) {
+  ShellProcess shell(install_, install_.environment(xvfb_.display()));
+  EXPECT_EQ(shell.wait_for_exit(kStartSeconds), 1);
+  std::string message = "程序启动失败，原因：error encountered during setup hook: 启动内置服务组件失败：" +
+                        std::string("Failed to execute child process “") +
+                        (install_.bin() / "lectorin-server").string() + "” (No such file or directory)";
+  EXPECT_EQ(crash_log(), crash_log_entry(message) + "\n");
+  EXPECT_EQ(shell.standard_error(), "");
+  EXPECT_EQ(x_.top_level_maps_seen(), 0) << "no window is shown for a failed start";
+}
+
+TEST_F(ShellStartup, AServerThatNeverAnswersFailsWithItsPortInTheMessage) {
+  install_.write_server_script("echo $$ > \"$0.pid\"\nexec sleep 600");
+  ShellProcess shell(install_, install_.environment(xvfb_.display()));
+  EXPECT_EQ(shell.wait_for_exit(60), 1);
+  std::string log = crash_log();
+  EXPECT_TRUE(
+      std::regex_search(log, std::regex("\\[启动失败\\] 程序启动失败，原因：error encountered during setup hook: "
+                                        "内置服务组件未在 15 秒内就绪（端口 [0-9]+）。\n"
+                                        "可能被杀毒软件拦截，或组件启动即崩溃。\n\n$")))
+      << log;
+  EXPECT_EQ(x_.top_level_maps_seen(), 0);
+  pid_t server = std::stoi(read_text(install_.bin() / "lectorin-server.pid"));
+  EXPECT_TRUE(wait_until_gone(server, kEventSeconds)) << "the server was not killed at exit";
+}
+
+TEST_F(ShellStartup, WithoutADisplayTheApplicationCannotBeBuilt) {
+  install_.write_server_script("touch \"$0.ran\"");
+  std::map<std::string, std::string> environment = install_.environment(xvfb_.display());
+  environment.erase("DISPLAY");
+  ShellProcess shell(install_, environment);
+  EXPECT_EQ(shell.wait_for_exit(kStartSeconds), 101);
+  EXPECT_NE(shell.standard_error().find("无法构建应用程序上下文"), std::string::npos) << shell.standard_error();
+  EXPECT_FALSE(fs::exists(install_.bin() / "lectorin-server.ran")) << "no server is started";
+  EXPECT_FALSE(fs::exists(install_.home() / ".lectorin-crash.log"));
+}
+
+// The real server, with a small home page in the resource folder.
+TEST(ShellWithRealServer, OpensTheHomePageInTheWindowNamedRunwenzhai) {
+  become_subreaper();
+  Xvfb xvfb;
+  XConnection x(xvfb.display());
+  ShellInstall install;
+  install.link_server(LECTORIN_SERVER_BINARY);
+  fs::create_directories(install.web_root());
+  fs::copy(LECTORIN_HOME_FIXTURE, install.web_root(), fs::copy_options::recursive);
+  std::map<std::string, std::string> environment = install.environment(xvfb.display());
+  environment["LANG"] = "zh_CN.UTF-8";  // the title is 润文斋 with either menu language
+  ShellProcess shell(install, environment);
+
+  std::optional<Window> window = x.wait_for_window(shell.pid(), "润文斋", kStartSeconds);
+  ASSERT_TRUE(window) << shell.standard_error();
+  std::vector<pid_t> servers = children_named(shell.pid(), "lectorin-server");
+  ASSERT_EQ(servers.size(), 1u);
+
+  bool painted = false;
+  for (int i = 0; i < 400 && !painted; ++i) {
+    painted = x.shows_content(*window, 40);
+    if (!painted) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(painted) << "the home page never appeared";
+
+  // The shell's settings key reaches the page, which calls the server and answers through the bridge.
+  x.focus(*window);
+  x.press({"Control_L", "comma"});
+  EXPECT_EQ(x.wait_for_title(*window, "设置 · ok", kEventSeconds), "设置 · ok");
+
+  x.close(*window);
+  EXPECT_EQ(shell.wait_for_exit(kStartSeconds), 0) << shell.standard_error();
+  EXPECT_TRUE(wait_until_gone(servers[0], kEventSeconds)) << "the server outlived the shell";
+  // The web view kept its storage in memory: nothing of it lies beside the writer's data.
+  EXPECT_TRUE(fs::exists(install.home() / ".local/share/lectorin/lectorin.db"));
+  for (const char* web_data :
+       {".local/share/lectorin/storage", ".local/share/lectorin/hsts-storage.sqlite", ".cache/lectorin"}) {
+    EXPECT_FALSE(fs::exists(install.home() / web_data)) << web_data;
+  }
+}
+
+}  // namespace
+}  // namespace lectorin
