@@ -23,6 +23,10 @@ GObjectPtr<WebKitWebView> new_web_view() {
   webkit_settings_set_allow_file_access_from_file_urls(settings.get(), FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings.get(), FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
+  // Pages of text gain nothing from GPU compositing; drawing on the CPU starts
+  // sooner, takes about 100 MiB less in the web process, and leaves GPU driver
+  // trouble (blank or crashing views) out of the writer's way.
+  webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   gpointer view = g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager",
                                content.get(), "settings", settings.get(), nullptr);
   return GObjectPtr<WebKitWebView>(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
