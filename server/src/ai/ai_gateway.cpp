@@ -34,7 +34,6 @@ std::string focus_text(const json& body) {
 
 // Everything one upstream call needs, gathered before the thread starts.
 struct ChatJob {
-  std::string doc_id;
   std::string turn_id;
   UpstreamRequest request;
   std::string host;
@@ -101,7 +100,7 @@ json checked_messages(const json& messages, size_t budget) {
   return kept;
 }
 
-std::shared_ptr<ChatStream> AiGateway::start(const json& body, Language) {
+std::shared_ptr<ChatStream> AiGateway::start(const json& body) {
   Fields fields(body);
   std::string doc_id = fields.id("docId");
   std::string conv_id = fields.id("convId");
@@ -132,7 +131,7 @@ std::shared_ptr<ChatStream> AiGateway::start(const json& body, Language) {
 
   AbortFlag abort = registry_.claim(turn_id);
   if (!abort) throw ApiError("AI_BUSY", "ai.busy");
-  ChatJob job{doc_id, turn_id, {url, settings.api_key, upstream_body.dump()}, host_of(url), abort};
+  ChatJob job{turn_id, {url, settings.api_key, upstream_body.dump()}, host_of(url), abort};
   auto stream = std::make_shared<ChatStream>(abort);
   std::thread(run_chat, std::move(job), stream, std::ref(data_), std::ref(registry_)).detach();
   return stream;

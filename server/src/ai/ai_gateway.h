@@ -7,7 +7,6 @@
 
 #include "ai/chat_stream.h"
 #include "ai/stream_registry.h"
-#include "api/messages.h"
 #include "settings/settings_store.h"
 #include "storage/data_service.h"
 
@@ -20,7 +19,7 @@ class AiGateway {
   // Checks the request and the settings, then starts the upstream call on a
   // thread of its own. Throws ApiError for anything wrong before a byte is
   // sent upstream.
-  std::shared_ptr<ChatStream> start(const nlohmann::json& body, Language language);
+  std::shared_ptr<ChatStream> start(const nlohmann::json& body);
   void cancel(const std::string& turn_id) { registry_.cancel(turn_id); }
   StreamRegistry& registry() { return registry_; }
 

@@ -206,7 +206,7 @@ std::string event_line(const json& data) {
 void ApiServer::handle_chat(const json& body, Language language, httplib::Response& response) {
   std::shared_ptr<ChatStream> stream;
   try {
-    stream = ai_.start(body, language);
+    stream = ai_.start(body);
   } catch (...) {
     return reply_json(response, 200, failure_envelope(std::current_exception(), language));
   }
