@@ -6,15 +6,23 @@ ifdef CI
 CMAKE_FLAGS += -DLECTORIN_WERROR=ON
 endif
 
+# A Node.js fetched by scripts/install-node, when the machine's is too old, goes first.
+export PATH := $(CURDIR)/.tools/node/node_modules/.bin:$(PATH)
+
 CLIENT_DIR := packages/client
 SERVER_BIN = $(abspath $(BUILD_DIR))/server/lectorin-server
 
-.PHONY: all deps build client run test bench clean
+FUZZ_SECONDS ?= 600
+FUZZ_DIR := server/fuzz
+FUZZ_BUILD = $(BUILD_DIR)-fuzz
+
+.PHONY: all deps build client run test bench fuzz clean
 
 all: build
 
 deps:
 	scripts/install-deps
+	scripts/install-node
 
 build: deps client
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
@@ -36,14 +44,23 @@ test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 	cd $(CLIENT_DIR) && npm run lint && LECTORIN_SERVER=$(SERVER_BIN) npm test && LECTORIN_SERVER=$(SERVER_BIN) npm run e2e
 
+# Every benchmark in turn (see bench/run-all.mjs), then one table of all figures against their targets.
 bench: build
-	node bench/server/run.mjs $(SERVER_BIN)
-	node bench/ai-stream/run.mjs $(SERVER_BIN)
-	node bench/client-load/run.mjs $(SERVER_BIN)
-	node bench/client-boot/run.mjs $(SERVER_BIN)
-	node bench/editor-typing/run.mjs $(SERVER_BIN)
-	node bench/ai-render/run.mjs
-	bench/shell-start/run $(BUILD_DIR)
+	node bench/run-all.mjs $(SERVER_BIN) $(BUILD_DIR)
+
+# The call fuzzer (clang, libFuzzer, ASan, UBSan) in a build tree of its own,
+# for FUZZ_SECONDS, from the seeds and the kept corpus. The new inputs that
+# reach new code are merged into the kept corpus (edges only, so it stays
+# small); crashes land in $(FUZZ_BUILD)/crashes/.
+fuzz:
+	scripts/install-deps --fuzz
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DLECTORIN_FUZZ=ON -DLECTORIN_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) --target api_call_fuzzer -j $(JOBS)
+	rm -rf $(FUZZ_BUILD)/corpus-new && mkdir -p $(FUZZ_BUILD)/corpus-new $(FUZZ_BUILD)/crashes
+	$(FUZZ_BUILD)/server/api_call_fuzzer $(FUZZ_BUILD)/corpus-new $(FUZZ_DIR)/corpus $(FUZZ_DIR)/seeds \
+	  -dict=$(FUZZ_DIR)/api_call.dict -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -timeout=10 \
+	  -artifact_prefix=$(abspath $(FUZZ_BUILD))/crashes/ -print_final_stats=1
+	$(FUZZ_BUILD)/server/api_call_fuzzer -merge=1 -use_counters=0 $(FUZZ_DIR)/corpus $(FUZZ_BUILD)/corpus-new
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -9,6 +9,7 @@ import { createRequire } from "node:module";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { launchBrowser } from "../../packages/client/e2e/harness/browser.mjs";
+import { markdownHeader, markdownRow, measured, verdict } from "../lib/results.mjs";
 
 const LENGTH = 20_000;
 const PIECES = 2_000;
@@ -124,15 +125,22 @@ try {
   console.log(
     `Streaming Markdown: ${text.length} characters in ${pieces.length} pieces, median of ${RUNS} runs`,
   );
-  console.log("| figure | value | target | |");
-  console.log("| --- | --- | --- | --- |");
-  console.log(`| one render of the whole text | ${whole.toFixed(1)} ms | | |`);
-  console.log(
-    `| all pieces, total | ${total.toFixed(0)} ms (${ratio.toFixed(1)}× the whole) | ≤ 5× | ${ratio <= 5 ? "ok" : "over"} |`,
-  );
-  console.log(
-    `| worst single piece | ${worst.toFixed(1)} ms | ≤ 16 ms | ${worst <= 16 ? "ok" : "over"} |`,
-  );
+  const row = (fields) => console.log(markdownRow("ai-render", fields));
+  console.log(markdownHeader);
+  row({ figure: "one render of the whole text", ...measured(whole, 1, "ms") });
+  row({
+    figure: "all pieces, total",
+    ...measured(ratio, 1, "× the whole"),
+    shown: `${total.toFixed(0)} ms (${ratio.toFixed(1)}× the whole)`,
+    target: "≤ 5×",
+    status: verdict(ratio <= 5),
+  });
+  row({
+    figure: "worst single piece",
+    ...measured(worst, 1, "ms"),
+    target: "≤ 16 ms",
+    status: verdict(worst <= 16),
+  });
 } finally {
   await browser.close();
 }

@@ -6,19 +6,15 @@
 //   node bench/ai-stream/run.mjs <path-to-lectorin-server>
 import fs from 'node:fs';
 import http from 'node:http';
-import { Worker } from 'node:worker_threads';
+import { startFakeAiInWorker } from '../lib/fake-ai.mjs';
 import { callApi } from '../lib/http.mjs';
+import { markdownHeader, markdownRow, measured, verdict } from '../lib/results.mjs';
 import { startServer, whenDataReady } from '../lib/server.mjs';
 import { percentile } from '../lib/stats.mjs';
 
 const kStreams = 20;
 const kPiecesPerStream = 500;
 const kTicksPerSecond = 100; // Linux USER_HZ
-
-function startFakeInWorker() {
-  const worker = new Worker(new URL('./fake-worker.mjs', import.meta.url));
-  return new Promise((resolve) => worker.once('message', (port) => resolve({ worker, port })));
-}
 
 function cpuSeconds(pid) {
   const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
@@ -54,7 +50,7 @@ function streamOnce(url, body) {
 async function main() {
   const binary = process.argv[2];
   if (!binary) throw new Error('usage: node bench/ai-stream/run.mjs <path-to-lectorin-server>');
-  const fake = await startFakeInWorker();
+  const fake = await startFakeAiInWorker();
   const server = await startServer(binary);
   try {
     await whenDataReady(server.url);
@@ -78,11 +74,11 @@ async function main() {
     const p99 = percentile(latencies, 99);
     const cpuPerThousand = ((cpuAfter - cpuBefore) * 1000 * 1000) / latencies.length;
     console.log(`AI streams: ${kStreams} at once, ${latencies.length} of ${expected} pieces received`);
-    console.log('| figure | value | target | |');
-    console.log('| --- | --- | --- | --- |');
-    console.log(`| added latency per piece, p50 | ${p50.toFixed(2)} ms | | |`);
-    console.log(`| added latency per piece, p99 | ${p99.toFixed(2)} ms | < 5 ms | ${p99 < 5 ? 'ok' : 'over'} |`);
-    console.log(`| server CPU per 1,000 pieces | ${cpuPerThousand.toFixed(1)} ms | | |`);
+    console.log(markdownHeader);
+    const row = (fields) => console.log(markdownRow('ai-stream', fields));
+    row({ figure: 'added latency per piece, p50', ...measured(p50, 2, 'ms') });
+    row({ figure: 'added latency per piece, p99', ...measured(p99, 2, 'ms'), target: '< 5 ms', status: verdict(p99 < 5) });
+    row({ figure: 'server CPU per 1,000 pieces', ...measured(cpuPerThousand, 1, 'ms') });
   } finally {
     await server.stop();
     await fake.worker.terminate();

@@ -12,6 +12,7 @@ import { fileURLToPath } from "node:url";
 import { launchBrowser } from "../../packages/client/e2e/harness/browser.mjs";
 import { startServer } from "../../packages/client/e2e/harness/server.mjs";
 import { buildNovel } from "../lib/novel.mjs";
+import { markdownHeader, markdownRow, measured, verdict } from "../lib/results.mjs";
 
 const RUNS = 5;
 const TARGET_MS = 1500;
@@ -93,19 +94,26 @@ try {
   const ms = median(runs.map((run) => run.ms));
   const { requests } = runs[0];
   const duplicates = requests.length - new Set(requests).size;
+  const row = (fields) => console.log(markdownRow("client-boot", fields));
   console.log(`Edit page data layer boot: benchmark novel, ${RUNS} cold boots`);
-  console.log("| figure | value | target | |");
-  console.log("| --- | --- | --- | --- |");
-  console.log(
-    `| boot to booting false, median | ${ms.toFixed(0)} ms | < ${TARGET_MS} ms | ${ms < TARGET_MS ? "ok" : "over"} |`,
-  );
-  console.log(
-    `| boot to booting false, slowest | ${Math.max(...runs.map((run) => run.ms)).toFixed(0)} ms | | |`,
-  );
-  console.log(`| requests made | ${requests.length} | | |`);
-  console.log(
-    `| requests sent twice for one key | ${duplicates} | 0 | ${duplicates === 0 ? "ok" : "over"} |`,
-  );
+  console.log(markdownHeader);
+  row({
+    figure: "boot to booting false, median",
+    ...measured(ms, 0, "ms"),
+    target: `< ${TARGET_MS} ms`,
+    status: verdict(ms < TARGET_MS),
+  });
+  row({
+    figure: "boot to booting false, slowest",
+    ...measured(Math.max(...runs.map((run) => run.ms)), 0, "ms"),
+  });
+  row({ figure: "requests made", value: requests.length });
+  row({
+    figure: "requests sent twice for one key",
+    value: duplicates,
+    target: "0",
+    status: verdict(duplicates === 0),
+  });
 } finally {
   await browser.close();
   await server.stop();

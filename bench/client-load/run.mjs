@@ -9,6 +9,7 @@ import zlib from "node:zlib";
 import { launchBrowser, openPage } from "../../packages/client/e2e/harness/browser.mjs";
 import { pageOnlyChunks } from "../../packages/client/e2e/harness/build.mjs";
 import { startServer } from "../../packages/client/e2e/harness/server.mjs";
+import { markdownHeader, markdownRow, measured, verdict } from "../lib/results.mjs";
 
 const RUNS = 7;
 const JS_TARGET_BYTES = 120 * 1024;
@@ -62,18 +63,24 @@ try {
   const editorChunks = pageOnlyChunks("pages/edit/index.tsx");
   const editorLoaded = bodies.filter(({ path }) => editorChunks.has(path)).map(({ path }) => path);
 
-  const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
+  const kb = (bytes) => measured(bytes / 1024, 1, "KB");
+  const row = (fields) => console.log(markdownRow("client-load", fields));
   console.log(`Home page load: ${RUNS} cold loads, scripts: ${bodies.map(({ path }) => path).join(", ")}`);
-  console.log("| figure | value | target | |");
-  console.log("| --- | --- | --- | --- |");
-  console.log(`| first contentful paint, median | ${fcp.toFixed(0)} ms | | |`);
-  console.log(`| JavaScript loaded, raw | ${kb(raw)} | | |`);
-  console.log(
-    `| JavaScript loaded, gzip | ${kb(gzip)} | ≤ ${kb(JS_TARGET_BYTES)} | ${gzip <= JS_TARGET_BYTES ? "ok" : "over"} |`,
-  );
-  console.log(
-    `| editor chunks loaded | ${editorLoaded.length ? editorLoaded.join(", ") : "none"} | none | ${editorLoaded.length ? "over" : "ok"} |`,
-  );
+  console.log(markdownHeader);
+  row({ figure: "first contentful paint, median", ...measured(fcp, 0, "ms") });
+  row({ figure: "JavaScript loaded, raw", ...kb(raw) });
+  row({
+    figure: "JavaScript loaded, gzip",
+    ...kb(gzip),
+    target: `≤ ${kb(JS_TARGET_BYTES).shown}`,
+    status: verdict(gzip <= JS_TARGET_BYTES),
+  });
+  row({
+    figure: "editor chunks loaded",
+    value: editorLoaded.length ? editorLoaded.join(", ") : "none",
+    target: "none",
+    status: verdict(editorLoaded.length === 0),
+  });
 } finally {
   await browser.close();
   await server.stop();

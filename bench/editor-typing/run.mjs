@@ -11,6 +11,7 @@ import { launchBrowser } from "../../packages/client/e2e/harness/browser.mjs";
 import { startServer } from "../../packages/client/e2e/harness/server.mjs";
 import { callApi } from "../lib/http.mjs";
 import { buildNovel, paragraphText } from "../lib/novel.mjs";
+import { markdownHeader, markdownRow, measured, verdict } from "../lib/results.mjs";
 import { median, percentile } from "../lib/stats.mjs";
 
 const KEYS = 200;
@@ -145,23 +146,30 @@ try {
   console.log(
     `Editor typing: benchmark novel, typing a paragraph from ${LONG_LENGTH} to ${typed} characters`,
   );
-  console.log("| figure | value | target | |");
-  console.log("| --- | --- | --- | --- |");
-  console.log(
-    `| key to next paint, p50 (${KEYS} keys) | ${median(latencies).toFixed(1)} ms | | |`,
-  );
-  console.log(
-    `| key to next paint, p95 | ${p95.toFixed(1)} ms | ≤ ${FRAME_TARGET_MS} ms | ${p95 <= FRAME_TARGET_MS ? "ok" : "over"} |`,
-  );
-  console.log(
-    `| switch between two paragraphs, median (${switches.length}) | ${median(switches).toFixed(0)} ms | | |`,
-  );
-  console.log(
-    `| switch between two paragraphs, slowest | ${Math.max(...switches).toFixed(0)} ms | | |`,
-  );
-  console.log(
-    `| show the full text, median (${FULLTEXT_RUNS}) | ${median(fullText).toFixed(0)} ms | | |`,
-  );
+  const row = (fields) => console.log(markdownRow("editor-typing", fields));
+  console.log(markdownHeader);
+  row({
+    figure: `key to next paint, p50 (${KEYS} keys)`,
+    ...measured(median(latencies), 1, "ms"),
+  });
+  row({
+    figure: "key to next paint, p95",
+    ...measured(p95, 1, "ms"),
+    target: `≤ ${FRAME_TARGET_MS} ms`,
+    status: verdict(p95 <= FRAME_TARGET_MS),
+  });
+  row({
+    figure: `switch between two paragraphs, median (${switches.length})`,
+    ...measured(median(switches), 0, "ms"),
+  });
+  row({
+    figure: "switch between two paragraphs, slowest",
+    ...measured(Math.max(...switches), 0, "ms"),
+  });
+  row({
+    figure: `show the full text, median (${FULLTEXT_RUNS})`,
+    ...measured(median(fullText), 0, "ms"),
+  });
   await context.close();
 } finally {
   await browser.close();

@@ -3,10 +3,12 @@
 // figures measure the server more than the client.
 import http from "node:http";
 
-const agent = new http.Agent({ keepAlive: true, maxSockets: 16 });
+const sharedAgent = new http.Agent({ keepAlive: true, maxSockets: 16 });
 
 // Sends one request and resolves with { status, body } once the whole body is in.
-export function request(baseUrl, path, { method = "GET", body } = {}) {
+// `agent` gives a caller connections of its own (one simulated page each);
+// `timeoutMs` fails a request whose socket stays silent that long.
+export function request(baseUrl, path, { method = "GET", body, agent = sharedAgent, timeoutMs } = {}) {
   const url = new URL(path, baseUrl);
   const payload = body === undefined ? undefined : Buffer.from(body);
   const headers = payload ? { "Content-Type": "application/json", "Content-Length": payload.length } : {};
@@ -18,13 +20,19 @@ export function request(baseUrl, path, { method = "GET", body } = {}) {
       res.on("error", reject);
     });
     req.on("error", reject);
+    if (timeoutMs) req.setTimeout(timeoutMs, () => req.destroy(new Error(`no answer within ${timeoutMs} ms`)));
     req.end(payload);
   });
 }
 
 // Calls one API action and returns its data; a failed call throws.
-export async function callApi(baseUrl, action, fields = {}) {
-  const { status, body } = await request(baseUrl, `/api/${action}`, { method: "POST", body: JSON.stringify(fields) });
+// `options` are those of request() (agent, timeoutMs).
+export async function callApi(baseUrl, action, fields = {}, options = {}) {
+  const { status, body } = await request(baseUrl, `/api/${action}`, {
+    ...options,
+    method: "POST",
+    body: JSON.stringify(fields),
+  });
   const reply = JSON.parse(body);
   if (status !== 200 || !reply.success) {
     throw new Error(`${action} failed (HTTP ${status}): ${reply.errCode ?? ""} ${reply.error ?? body}`);

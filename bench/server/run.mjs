@@ -19,6 +19,7 @@ import {
   whenDataReady,
   whenStartupBackupDone,
 } from "../lib/server.mjs";
+import { measured, recordFigure, verdict } from "../lib/results.mjs";
 import { median, percentile } from "../lib/stats.mjs";
 
 const kWarmUpCalls = 200;
@@ -124,8 +125,11 @@ async function measureOpening(server, docId) {
   };
 }
 
+// `value` is a measured() figure; the row is also recorded for the summary.
 function row(figure, value, target, ok) {
-  return { figure, value, target, verdict: ok === undefined ? "" : ok ? "ok" : "over" };
+  const status = ok === undefined ? "" : verdict(ok);
+  recordFigure("server", { figure: figure.trim(), value: value.value, unit: value.unit, target, status });
+  return { figure, value: value.shown, target, verdict: status };
 }
 
 function printTable(rows) {
@@ -138,8 +142,10 @@ function printTable(rows) {
   for (const r of rows) console.log(line(r));
 }
 
-const ms = (value) => `${value.toFixed(3)} ms`;
-const mb = (bytes) => `${(bytes / 1e6).toFixed(1)} MB`;
+const ms = (value) => measured(value, 3, "ms");
+const mb = (bytes) => measured(bytes / 1e6, 1, "MB");
+const seconds = (value, digits) => measured(value, digits, "s");
+const times = (ratio) => ({ ...measured(ratio, 2, "x"), shown: `${ratio.toFixed(2)}x` });
 
 function tableRows(f) {
   const ratio50 = f.latency.list.p50 / f.latency.root.p50;
@@ -149,18 +155,18 @@ function tableRows(f) {
     row("GET / p99", ms(f.latency.root.p99), "", undefined),
     row("paragraphDrafts.list p50 (limit 6)", ms(f.latency.list.p50), "", undefined),
     row("paragraphDrafts.list p99 (limit 6)", ms(f.latency.list.p99), "", undefined),
-    row("paragraphDrafts.list / GET / at p50", `${ratio50.toFixed(2)}x`, "<= 2x", ratio50 <= 2),
-    row("paragraphDrafts.list / GET / at p99", `${ratio99.toFixed(2)}x`, "<= 2x", ratio99 <= 2),
+    row("paragraphDrafts.list / GET / at p50", times(ratio50), "<= 2x", ratio50 <= 2),
+    row("paragraphDrafts.list / GET / at p99", times(ratio99), "<= 2x", ratio99 <= 2),
     row(`document opening, ${f.opening.calls} calls (median of ${kOpeningRuns})`,
-      `${f.opening.median.toFixed(3)} s`, "< 0.5 s", f.opening.median < 0.5),
-    row("  server CPU time per opening (for reference)", `${f.opening.serverCpu.toFixed(3)} s`, "", undefined),
-    row("  client CPU time per opening (for reference)", `${f.opening.clientCpu.toFixed(3)} s`, "", undefined),
+      seconds(f.opening.median, 3), "< 0.5 s", f.opening.median < 0.5),
+    row("  server CPU time per opening (for reference)", seconds(f.opening.serverCpu, 3), "", undefined),
+    row("  client CPU time per opening (for reference)", seconds(f.opening.clientCpu, 3), "", undefined),
     row("peak RSS (VmHWM) after all of the above", mb(f.rss), "< 60 MB", f.rss < 60e6),
     row(`start-up to GET /, empty data (median of ${kStartRuns})`, ms(f.startEmpty.median), "< 100 ms",
       f.startEmpty.median < 100),
     row(`start-up to GET /, with the novel (median of ${kStartRuns})`, ms(f.startNovel.median), "< 100 ms",
       f.startNovel.median < 100),
-    row("novel build through the API (for reference)", `${f.buildSeconds.toFixed(1)} s`, "", undefined),
+    row("novel build through the API (for reference)", seconds(f.buildSeconds, 1), "", undefined),
     row("peak RSS of the server that built it (for reference)", mb(f.buildRss), "", undefined),
   ];
 }

@@ -1,6 +1,7 @@
 #include "shell_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 namespace lectorin {
@@ -63,7 +65,8 @@ std::map<std::string, std::string> ShellInstall::environment(const std::string& 
   };
 }
 
-ShellProcess::ShellProcess(const ShellInstall& install, const std::map<std::string, std::string>& environment)
+ShellProcess::ShellProcess(const ShellInstall& install, const std::map<std::string, std::string>& environment,
+                           ShellStreams streams)
     : stderr_file_(install.root() / "shell-stderr.txt") {
   std::vector<std::string> entries;
   for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
@@ -73,22 +76,34 @@ ShellProcess::ShellProcess(const ShellInstall& install, const std::map<std::stri
   std::string program = (install.bin() / "lectorin").string();
   std::string errors = stderr_file_.string();
   std::string folder = install.root().string();
+  int to_shell[2] = {-1, -1}, from_shell[2] = {-1, -1};
+  if (streams == ShellStreams::Pipes && (::pipe2(to_shell, O_CLOEXEC) != 0 || ::pipe2(from_shell, O_CLOEXEC) != 0)) {
+    throw std::runtime_error("pipe failed");
+  }
 
   pid_ = ::fork();
   if (pid_ == 0) {
     int error_fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
+    ::dup2(streams == ShellStreams::Pipes ? to_shell[0] : null, 0);
+    ::dup2(streams == ShellStreams::Pipes ? from_shell[1] : null, 1);
     ::dup2(error_fd, 2);
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
     char* argv[] = {program.data(), nullptr};
     ::execve(program.c_str(), argv, envp.data());
     ::_exit(127);
   }
+  if (streams == ShellStreams::Pipes) {
+    ::close(to_shell[0]);
+    ::close(from_shell[1]);
+    input_fd_ = to_shell[1];
+    output_fd_ = from_shell[0];
+  }
 }
 
 ShellProcess::~ShellProcess() {
+  if (input_fd_ >= 0) ::close(input_fd_);
+  if (output_fd_ >= 0) ::close(output_fd_);
   if (status_ || pid_ <= 0) return;
   // A test that failed half-way: stop the shell and the server it started, which would outlive it.
   std::vector<pid_t> servers = children_named(pid_, "lectorin-server");
@@ -111,6 +126,33 @@ std::optional<int> ShellProcess::wait_for_exit(double seconds) {
 }
 
 std::string ShellProcess::standard_error() const { return read_text(stderr_file_); }
+
+std::optional<std::string> ShellProcess::read_line(double seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+  for (;;) {
+    std::size_t end = output_.find('\n');
+    if (end != std::string::npos) {
+      std::string line = output_.substr(0, end);
+      output_.erase(0, end + 1);
+      return line;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (output_fd_ < 0 || left.count() <= 0) return std::nullopt;
+    pollfd ready{output_fd_, POLLIN, 0};
+    if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buffer[4096];
+    ssize_t got = ::read(output_fd_, buffer, sizeof buffer);
+    if (got <= 0) return std::nullopt;
+    output_.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+void ShellProcess::send_line(const std::string& line) {
+  std::string text = line + "\n";
+  if (input_fd_ < 0 || ::write(input_fd_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    throw std::runtime_error("cannot write to the shell");
+  }
+}
 
 std::vector<pid_t> children_named(pid_t parent, const std::string& name) {
   std::vector<pid_t> found;

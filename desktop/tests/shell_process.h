@@ -35,9 +35,14 @@ class ShellInstall {
   TempDir temp_;
 };
 
+// How the test talks to the shell: not at all, or through pipes on its
+// standard input and output (the journey shell's page test hook).
+enum class ShellStreams { None, Pipes };
+
 class ShellProcess {
  public:
-  ShellProcess(const ShellInstall& install, const std::map<std::string, std::string>& environment);
+  ShellProcess(const ShellInstall& install, const std::map<std::string, std::string>& environment,
+               ShellStreams streams = ShellStreams::None);
   ~ShellProcess();  // kills a shell still running
   ShellProcess(const ShellProcess&) = delete;
   ShellProcess& operator=(const ShellProcess&) = delete;
@@ -47,10 +52,19 @@ class ShellProcess {
   std::optional<int> wait_for_exit(double seconds);
   std::string standard_error() const;
 
+  // With pipes: the next line the shell writes on standard output (without
+  // its end), waiting up to `seconds`; none on timeout or when the output ends.
+  std::optional<std::string> read_line(double seconds);
+  // With pipes: writes `line` and a line end to the shell's standard input.
+  void send_line(const std::string& line);
+
  private:
   pid_t pid_ = -1;
   std::filesystem::path stderr_file_;
   std::optional<int> status_;
+  int input_fd_ = -1;   // the shell's standard input, our end
+  int output_fd_ = -1;  // the shell's standard output, our end
+  std::string output_;  // read but not yet handed out
 };
 
 // Processes whose parent is `parent` and whose name is `name`.

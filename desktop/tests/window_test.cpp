@@ -265,11 +265,40 @@ TEST(ShellWithRealServer, OpensTheHomePageInTheWindowNamedRunwenzhai) {
   x.close(*window);
   EXPECT_EQ(shell.wait_for_exit(kStartSeconds), 0) << shell.standard_error();
   EXPECT_TRUE(wait_until_gone(servers[0], kEventSeconds)) << "the server outlived the shell";
-  // The web view kept its storage in memory: nothing of it lies beside the writer's data.
+  // The web view keeps its storage in the shell's state folder, never beside the writer's data.
   EXPECT_TRUE(fs::exists(install.home() / ".local/share/lectorin/lectorin.db"));
+  EXPECT_TRUE(fs::exists(install.home() / ".local/state/lectorin/web"));
   for (const char* web_data :
        {".local/share/lectorin/storage", ".local/share/lectorin/hsts-storage.sqlite", ".cache/lectorin"}) {
     EXPECT_FALSE(fs::exists(install.home() / web_data)) << web_data;
+  }
+}
+
+// Unsaved drafts wait in the page's local storage: a restarted shell must find
+// them, so the page keeps its origin (the port) and its storage on disk.
+TEST(ShellWithRealServer, ThePagesLocalStorageOutlivesARestart) {
+  become_subreaper();
+  Xvfb xvfb;
+  XConnection x(xvfb.display());
+  ShellInstall install;
+  install.link_server(LECTORIN_SERVER_BINARY);
+  fs::create_directories(install.web_root());
+  fs::copy(LECTORIN_HOME_FIXTURE, install.web_root(), fs::copy_options::recursive);
+
+  for (const char* expected : {"runs 1", "runs 2"}) {
+    ShellProcess shell(install, install.environment(xvfb.display()));
+    std::optional<Window> window = x.wait_for_window(shell.pid(), "润文斋", kStartSeconds);
+    ASSERT_TRUE(window) << shell.standard_error();
+    // The page is loaded once it answers the menu's go-home key.
+    std::string title;
+    for (int attempt = 0; attempt < 20 && title != expected; ++attempt) {
+      x.focus(*window);
+      x.press({"Control_L", "Shift_L", "h"});
+      title = x.wait_for_title(*window, expected, 1);
+    }
+    EXPECT_EQ(title, expected) << shell.standard_error();
+    x.close(*window);
+    EXPECT_EQ(shell.wait_for_exit(kStartSeconds), 0) << shell.standard_error();
   }
 }
 

@@ -181,9 +181,11 @@ void XConnection::focus(Window window) {
   sleep_ms(100);
 }
 
-void XConnection::press(std::initializer_list<const char*> key_names) {
+void XConnection::press(const std::vector<std::string>& key_names) {
   std::vector<KeyCode> codes;
-  for (const char* name : key_names) codes.push_back(XKeysymToKeycode(display_, XStringToKeysym(name)));
+  for (const std::string& name : key_names) {
+    codes.push_back(XKeysymToKeycode(display_, XStringToKeysym(name.c_str())));
+  }
   for (KeyCode code : codes) XTestFakeKeyEvent(display_, code, True, 0);
   for (auto code = codes.rbegin(); code != codes.rend(); ++code) XTestFakeKeyEvent(display_, *code, False, 0);
   XSync(display_, False);

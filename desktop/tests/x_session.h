@@ -5,7 +5,6 @@
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -48,7 +47,7 @@ class XConnection {
 
   void focus(Window window);
   // Presses the keys in order and releases them in reverse (a chord such as Ctrl+Shift+H).
-  void press(std::initializer_list<const char*> key_names);
+  void press(const std::vector<std::string>& key_names);
   // Asks the window to close, as a window manager's close button does.
   void close(Window window);
   // Whether the window's area below its first `skip_rows` rows shows more than one colour.

@@ -294,6 +294,34 @@ TEST_F(ApiTest, LimitedVersionListShowsCurrentVersionLast) {
   }
 }
 
+// One call gives what the per-paragraph call gives for each paragraph of a chapter.
+TEST_F(ApiTest, ChapterVersionListGivesEachParagraphsFirstPageInOrder) {
+  std::string doc = make_.document("文档");
+  std::string chapter = make_.chapter(doc);
+  Para many = make_.paragraph(doc, chapter);
+  Para few = make_.paragraph(doc, chapter);
+  Para none = make_.paragraph(doc, chapter);
+  std::string oldest = make_.version(many, "v1");
+  for (int n = 2; n <= 8; ++n) make_.version(many, "v" + std::to_string(n));
+  call("paragraphs.update", many.with({{"currentDraftId", oldest}}));
+  make_.version(few, "a");
+  make_.version(few, "b");
+  json order_body = {{"docId", doc}, {"chapterId", chapter}};
+  order_body["paragraphOrder"] = json::array({few.paragraph, many.paragraph, none.paragraph});
+  call("paragraphs.reorder", order_body);
+
+  json pages = call("paragraphDrafts.listChapter", {{"docId", doc}, {"chapterId", chapter}, {"limit", 6}});
+  ASSERT_EQ(pages.size(), 3u);
+  std::vector<Para> order = {few, many, none};
+  for (size_t i = 0; i < order.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(pages[i]["paragraphId"], order[i].paragraph);
+    EXPECT_EQ(pages[i]["drafts"], call("paragraphDrafts.list", order[i].with({{"limit", 6}})));
+  }
+  EXPECT_EQ(pages[1]["drafts"].back()["id"], oldest);
+  EXPECT_TRUE(call("paragraphDrafts.listChapter", {{"docId", doc}, {"chapterId", make_.chapter(doc)}}).empty());
+}
+
 TEST_F(ApiTest, DeletingCurrentVersionMakesNewestRemainingCurrent) {
   Para p = make_.paragraph_in_new_document();
   std::string v1 = make_.version(p, "1");
@@ -749,6 +777,9 @@ TEST_F(ApiErrorTest, EveryFailureIsAnEnvelopeWithItsCode) {
       {"paragraphDrafts.list", a.with({{"docId", w.b.doc}}), "WRONG_DOCUMENT"},
       {"paragraphDrafts.list", a.with({{"limit", "6"}}), "BAD_REQUEST"},
       {"paragraphDrafts.list", a.with({{"limit", 0}}), "BAD_REQUEST"},
+      {"paragraphDrafts.listChapter", doc_with({{"chapterId", w.b.chapter}}), "WRONG_DOCUMENT"},
+      {"paragraphDrafts.listChapter", doc_with({{"chapterId", "missing"}}), "NOT_FOUND"},
+      {"paragraphDrafts.listChapter", doc_with({{"chapterId", a.chapter}, {"limit", 0}}), "BAD_REQUEST"},
       {"paragraphDrafts.create", a.with(), "BAD_REQUEST"},
       {"paragraphDrafts.create", a.with({{"content", json::array({"text"})}}), "BAD_REQUEST"},
       {"paragraphDrafts.delete", a.with({{"draftId", w.b_version}}), "WRONG_DOCUMENT"},

@@ -1,14 +1,17 @@
 // What the writer's data survives: restarts, crashes in the middle of a
 // write, and a damaged database file.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <mutex>
 #include <random>
+#include <regex>
 #include <thread>
 
 #include "server_process.h"
+#include "sqlite_file.h"
 
 namespace lectorin {
 namespace {
@@ -16,39 +19,6 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-// Looks into the database file directly, while the server is not running.
-class SqliteFile {
- public:
-  explicit SqliteFile(const fs::path& file) {
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-      std::string error = sqlite3_errmsg(db_);
-      sqlite3_close(db_);
-      throw std::runtime_error("cannot open " + file.string() + ": " + error);
-    }
-  }
-  ~SqliteFile() { sqlite3_close(db_); }
-  SqliteFile(const SqliteFile&) = delete;
-  SqliteFile& operator=(const SqliteFile&) = delete;
-
-  // The first column of the first row, with `text` bound to every "?".
-  std::string value(const std::string& sql, const std::string& text = "") {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-      throw std::runtime_error(sql + ": " + sqlite3_errmsg(db_));
-    }
-    for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i) {
-      sqlite3_bind_text(st, i, text.c_str(), -1, SQLITE_TRANSIENT);
-    }
-    std::string out;
-    if (sqlite3_step(st) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    sqlite3_finalize(st);
-    return out;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
 
 // Everything the page can read back, in one value.
 json snapshot(const ServerProcess& server) {
@@ -114,12 +84,12 @@ TEST(DurabilityTest, RestartsKeepEverything) {
   EXPECT_EQ(snapshot(server), before) << "after SIGKILL";
 }
 
-// About 94,000 characters in 60 chapters, near the import limit: a long write to interrupt.
-std::string large_text() {
+// A novel of `chapters` chapters of `lines` lines each, in the form the importer splits.
+std::string novel_text(int chapters, int lines) {
   std::string text;
-  for (int chapter = 1; chapter <= 60; ++chapter) {
+  for (int chapter = 1; chapter <= chapters; ++chapter) {
     text += "第" + std::to_string(chapter) + "章 远行\n";
-    for (int line = 0; line < 60; ++line) text += "他沿着河岸慢慢地走，看见远处的灯火一盏一盏亮起来。\n";
+    for (int line = 0; line < lines; ++line) text += "他沿着河岸慢慢地走，看见远处的灯火一盏一盏亮起来。\n";
     text += "\n";
   }
   return text;
@@ -149,17 +119,95 @@ ImportedRows imported_rows(SqliteFile& db, const std::string& title) {
   };
 }
 
-// Rows whose owner is gone: what a half-undone import would leave behind.
+// Rows whose owner is gone: what a half-undone write would leave behind.
 std::string orphan_rows(SqliteFile& db) {
   return db.value(
       "SELECT (SELECT COUNT(*) FROM chapters WHERE document_id NOT IN (SELECT id FROM documents))"
       " + (SELECT COUNT(*) FROM paragraphs WHERE chapter_id NOT IN (SELECT id FROM chapters))"
-      " + (SELECT COUNT(*) FROM paragraph_drafts WHERE paragraph_id NOT IN (SELECT id FROM paragraphs))");
+      " + (SELECT COUNT(*) FROM paragraph_drafts WHERE paragraph_id NOT IN (SELECT id FROM paragraphs))"
+      " + (SELECT COUNT(*) FROM attachment_drafts WHERE attachment_id NOT IN (SELECT id FROM attachments))");
 }
 
-TEST(DurabilityTest, KillDuringImportLeavesAllOrNothing) {
+// A version the server said it saved: where, which id, what text.
+struct AnsweredSave {
+  const char* table;
+  std::string id, content;
+};
+
+// What one run of writing sent before the server died.
+struct Writing {
+  std::mutex mutex;  // guards the members below
+  std::vector<AnsweredSave> saves;
+  std::vector<std::string> imports_sent, imports_answered;
+};
+
+// Saves versions of a paragraph and of the outline, one after another, until the server goes away.
+void keep_saving(const ServerProcess& server, const json& paragraph, const std::string& doc, int round, Writing& out) {
+  try {
+    for (int i = 0;; ++i) {
+      std::string content = "第" + std::to_string(round) + "轮第" + std::to_string(i) + "稿：" + std::string(300, 'x');
+      bool outline = i % 3 == 2;
+      json body = outline ? json{{"docId", doc}, {"type", "outline"}} : paragraph;
+      body["content"] = content;
+      std::string id = server.call(outline ? "attachmentDrafts.create" : "paragraphDrafts.create", body)["id"];
+      std::lock_guard guard(out.mutex);
+      out.saves.push_back({outline ? "attachment_drafts" : "paragraph_drafts", id, content});
+    }
+  } catch (const std::exception&) {
+    // The connection dies with the server.
+  }
+}
+
+// Imports the text again and again, with a pause before each so that saves
+// run between the imports too.
+void keep_importing(const ServerProcess& server, const std::string& text, int round, std::chrono::microseconds pause,
+                    Writing& out) {
+  try {
+    for (int i = 0;; ++i) {
+      std::this_thread::sleep_for(pause);
+      std::string title = "import-" + std::to_string(round) + "-" + std::to_string(i);
+      {
+        std::lock_guard guard(out.mutex);
+        out.imports_sent.push_back(title);
+      }
+      server.call("documents.importText", {{"title", title}, {"content", text}});
+      std::lock_guard guard(out.mutex);
+      out.imports_answered.push_back(title);
+    }
+  } catch (const std::exception&) {
+  }
+}
+
+// The data after the crash: sound, every answered save there, every import whole or absent.
+void expect_survived(SqliteFile& db, Writing& writing, const ImportedRows& whole) {
+  EXPECT_EQ(db.value("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(orphan_rows(db), "0");
+  for (const AnsweredSave& save : writing.saves) {
+    EXPECT_EQ(db.value(std::string("SELECT content FROM ") + save.table + " WHERE id = ?", save.id), save.content)
+        << "answered save " << save.id << " in " << save.table;
+  }
+  for (const std::string& title : writing.imports_sent) {
+    ImportedRows rows = imported_rows(db, title);
+    bool answered = std::count(writing.imports_answered.begin(), writing.imports_answered.end(), title) > 0;
+    if (rows.documents == "0" && !answered) {
+      EXPECT_EQ(rows, (ImportedRows{"0", "0", "0", "0"})) << title;
+    } else {
+      EXPECT_EQ(rows, whole) << title << (answered ? " (answered)" : " (not answered)");
+    }
+  }
+}
+
+TEST(DurabilityTest, KillDuringSavesAndImportsLosesNothingAnswered) {
+  constexpr unsigned kSeed = 20261215;  // fixed, so the delays of a failing run can be replayed
+  constexpr int kRounds = 100;
+  SCOPED_TRACE("seed " + std::to_string(kSeed));
   ServerProcess server;
-  const std::string text = large_text();
+  const std::string text = novel_text(20, 30);
+  std::string doc = server.call("documents.create", {{"title", "长夜"}})["id"];
+  std::string chapter = server.call("chapters.create", {{"docId", doc}, {"title", "第一章"}})["id"];
+  json paragraph = {{"docId", doc}, {"chapterId", chapter}};
+  paragraph["paragraphId"] = server.call("paragraphs.create", paragraph)["id"];
+  server.call("attachments.ensure", {{"docId", doc}, {"type", "outline"}});
   // An import left to finish shows what a whole one holds, and how long it takes.
   auto started = std::chrono::steady_clock::now();
   server.call("documents.importText", {{"title", "whole"}, {"content", text}});
@@ -170,39 +218,36 @@ TEST(DurabilityTest, KillDuringImportLeavesAllOrNothing) {
     return imported_rows(db, "whole");
   }();
   ASSERT_EQ(whole.documents, "1");
-  ASSERT_GT(std::stoi(whole.chapters), 50);
+  ASSERT_GT(std::stoi(whole.chapters), 15);
   ASSERT_EQ(whole.current_versions, whole.paragraphs);
 
-  std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<int64_t> delay(0, took.count() * 3 / 2);
-  int kept = 0;
-  for (int round = 0; round < 5; ++round) {
+  std::mt19937 random(kSeed);
+  // Calls wait at first for the database to open and the start-up backup;
+  // past that, the window spans a few imports with saves between them.
+  std::uniform_int_distribution<int64_t> delay(0, took.count() * 3 + 150000);
+  size_t saves = 0, imports_whole = 0, imports_cut = 0;
+  for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
+    auto wait = std::chrono::microseconds(delay(random));
     server.start();
-    std::string title = "import-" + std::to_string(round);
-    std::thread sender([&] {
-      try {
-        server.post("documents.importText", {{"title", title}, {"content", text}});
-      } catch (const std::exception&) {
-        // The connection dies with the server.
-      }
-    });
-    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    Writing writing;
+    std::thread saver([&] { keep_saving(server, paragraph, doc, round, writing); });
+    std::thread importer([&] { keep_importing(server, text, round, took / 2, writing); });
+    std::this_thread::sleep_for(wait);
     server.kill9();
-    sender.join();
+    saver.join();
+    importer.join();
 
     SqliteFile db(server.database_file());
-    EXPECT_EQ(db.value("PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(orphan_rows(db), "0");
-    ImportedRows rows = imported_rows(db, title);
-    if (rows.documents == "0") {
-      EXPECT_EQ(rows, (ImportedRows{"0", "0", "0", "0"}));
-    } else {
-      ++kept;
-      EXPECT_EQ(rows, whole);
-    }
+    expect_survived(db, writing, whole);
+    saves += writing.saves.size();
+    imports_whole += writing.imports_answered.size();
+    imports_cut += writing.imports_sent.size() - writing.imports_answered.size();
+    if (::testing::Test::HasFailure()) break;  // one broken round says enough
   }
-  std::cout << "[          ] imports kept whole: " << kept << " of 5\n";
+  std::cout << "[          ] an import takes " << took.count() / 1000 << " ms; " << kRounds
+            << " kills; answered saves checked: " << saves << ", imports answered: " << imports_whole
+            << ", cut by the kill: " << imports_cut << "\n";
 }
 
 std::vector<fs::path> backups_of(const ServerProcess& server) {
@@ -232,12 +277,18 @@ TEST(DurabilityTest, StartWritesASoundBackup) {
   EXPECT_EQ(backup.value("SELECT COUNT(*) FROM documents"), "0");
 }
 
-TEST(DurabilityTest, DamagedDatabaseIsSetAsideAndNewestBackupRestored) {
+TEST(DurabilityTest, DamagedDatabaseIsSetAsideNewestBackupRestoredAndTheWriterTold) {
   ServerProcess server;
+  EXPECT_EQ(server.call("system.status"), (json{{"recovery", nullptr}}));
   std::string doc = server.call("documents.create", {{"title", "不能丢的文字"}})["id"];
   server.restart();  // the start-up backup now holds the document
   ASSERT_TRUE(wait_for_backups(server, 2));
   server.stop();
+  std::string newest_backup = [&] {
+    auto found = backups_of(server);
+    std::sort(found.begin(), found.end());
+    return found.back().filename().string();
+  }();
 
   const std::string garbage(8192, '\x5a');
   std::ofstream(server.database_file(), std::ios::binary | std::ios::trunc) << garbage;
@@ -253,8 +304,20 @@ TEST(DurabilityTest, DamagedDatabaseIsSetAsideAndNewestBackupRestored) {
   ASSERT_EQ(set_aside.size(), 1u);
   std::ifstream kept(set_aside[0], std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), garbage) << "the damaged file is kept untouched";
+
+  // Told on standard error, and to the page, which shows it on the home page.
+  EXPECT_NE(server.log().find("and the backup " + newest_backup + " was restored"), std::string::npos) << server.log();
+  json recovery = server.call("system.status")["recovery"];
+  EXPECT_EQ(recovery["backup"], newest_backup);
+  EXPECT_EQ(recovery["keptAs"], set_aside[0].string());
+  EXPECT_EQ(recovery["reason"], "file is not a database");
+  EXPECT_TRUE(std::regex_match(recovery["time"].get<std::string>(), std::regex(R"(^\d{4}-\d\d-\d\dT[\d:.]{12}Z$)")))
+      << recovery;
+
   server.call("documents.create", {{"title", "之后的文字"}});
   EXPECT_EQ(server.call("documents.list").size(), 2u);
+  server.restart();  // the next run repaired nothing
+  EXPECT_EQ(server.call("system.status"), (json{{"recovery", nullptr}}));
 }
 
 }  // namespace

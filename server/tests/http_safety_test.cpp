@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <fstream>
 
 #include "server_process.h"
@@ -169,6 +171,27 @@ TEST_F(GuardTest, FirstReadOfTheEntryPageBeginsWithTheStatusLine) {
   ::close(fd);
   ASSERT_GE(n, 12);
   EXPECT_EQ(std::string(buffer, 12), "HTTP/1.1 200");
+}
+
+// Two servers on one port would split the writer's calls between two
+// processes writing one database.
+TEST(PortTest, ASecondServerCannotListenOnARunningServersPort) {
+  ServerProcess first;
+  ServerProcess second({}, ServerProcess::Start::Later);
+  second.use_port(first.port());
+  // The first server answers on that port either way: the second one's own
+  // words tell whether it got the port.
+  try {
+    second.start();
+  } catch (const std::runtime_error&) {
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (second.log().find("cannot listen") == std::string::npos &&
+         second.log().find("listening") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_NE(second.log().find("cannot listen"), std::string::npos) << second.log();
+  EXPECT_TRUE(first.post("settings.get")["success"].get<bool>());
 }
 
 TEST(MissingBuildTest, EntryPageSaysHowToBuild) {

@@ -64,15 +64,18 @@ bool wait_for_exit(pid_t pid, std::chrono::milliseconds limit) {
 
 }  // namespace
 
-ServerProcess::ServerProcess(std::filesystem::path web_root) : web_root_(std::move(web_root)) {
+ServerProcess::ServerProcess(std::filesystem::path web_root, Start when) : web_root_(std::move(web_root)) {
   std::filesystem::create_directories(root() / "home");
-  start();
+  std::filesystem::create_directories(data_dir());
+  if (when == Start::Now) start();
 }
+
+std::string ServerProcess::log() const { return read_text(root() / "server.log"); }
 
 ServerProcess::~ServerProcess() { kill9(); }
 
 void ServerProcess::start() {
-  port_ = free_port();
+  port_ = wanted_port_ != 0 ? wanted_port_ : free_port();
   std::vector<std::string> env = {
       "PORT=" + std::to_string(port_),
       "HOST=127.0.0.1",

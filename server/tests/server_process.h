@@ -14,14 +14,18 @@ namespace lectorin {
 
 class ServerProcess {
  public:
-  // Starts the server and waits until it answers. `web_root` is passed as
+  enum class Start { Now, Later };
+  // Starts the server (unless `Later`: call start() when the folders are
+  // ready) and waits until it answers. `web_root` is passed as
   // LECTORIN_WEB_ROOT when given.
-  explicit ServerProcess(std::filesystem::path web_root = {});
+  explicit ServerProcess(std::filesystem::path web_root = {}, Start when = Start::Now);
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
 
   void start();
+  // The port of the next start(); a free one is chosen when unset.
+  void use_port(int port) { wanted_port_ = port; }
   void stop();  // SIGTERM, then waits for the exit
   void restart();
   void kill9();  // SIGKILL, as a crash or a power cut would end it
@@ -32,6 +36,8 @@ class ServerProcess {
   std::filesystem::path config_dir() const { return root() / "config"; }
   std::filesystem::path data_dir() const { return root() / "data" / "lectorin"; }
   std::filesystem::path database_file() const { return data_dir() / "lectorin.db"; }
+  // Everything the server wrote to standard output and error so far.
+  std::string log() const;
 
   httplib::Client client() const;
   // POSTs a call and returns the parsed reply; throws when there is none.
@@ -46,6 +52,7 @@ class ServerProcess {
   TempDir temp_;
   std::filesystem::path web_root_;
   int port_ = 0;
+  int wanted_port_ = 0;
   pid_t pid_ = -1;
 };
 

@@ -18,6 +18,7 @@
 #include "page_events.h"
 #include "permissions.h"
 #include "server_launch.h"
+#include "shell_state.h"
 #include "window_icon.h"
 
 namespace lectorin {
@@ -39,12 +40,18 @@ void handle_menu_event(Application& app, std::string_view id) {
   if (std::optional<std::string_view> script = page_event_script(id)) dispatch_to_window(app, *script);
 }
 
-Status create_main_window(Application& app, const std::string& address) {
+Status create_main_window(Application& app, const std::string& address,
+                          const std::optional<std::filesystem::path>& web_data_dir) {
   GErrorOut error;
   if (!g_uri_is_valid(address.c_str(), G_URI_FLAGS_NONE, error.out())) {
     return FatalError{"窗口地址无效（" + address + "）：" + error.message()};
   }
-  app.open_window({std::string(kMainWindowLabel), kMainWindowTitle, address});
+  MainWindowOptions options;
+  options.label = kMainWindowLabel;
+  options.title = kMainWindowTitle;
+  options.address = address;
+  options.web_data_dir = web_data_dir;
+  app.open_window(options);
   return std::nullopt;
 }
 
@@ -52,11 +59,17 @@ Status create_main_window(Application& app, const std::string& address) {
 std::optional<std::string> start_app(Application& app) {
   install_application_menu(app.gtk(), menu_language(process_environment()), app.menu_callbacks());
 
-  Result<std::uint16_t> port = launch_local_server(own_executable_dir(), app.sidecar());
+  // The previous run's port keeps the page's origin, and with it the unsaved
+  // drafts in its local storage.
+  std::optional<std::filesystem::path> state_dir = shell_state_dir(process_environment());
+  ServerLaunchOptions launch;
+  if (state_dir) launch.preferred_port = remembered_port(*state_dir);
+  Result<std::uint16_t> port = launch_local_server(own_executable_dir(), app.sidecar(), launch);
   if (!port) return setup_error_text(port.error());
+  if (state_dir) remember_port(*state_dir, port.value());
 
   std::string address = "http://127.0.0.1:" + std::to_string(port.value()) + "/";
-  if (Status failed = create_main_window(app, address)) return setup_error_text(*failed);
+  if (Status failed = create_main_window(app, address, state_dir)) return setup_error_text(*failed);
   return std::nullopt;
 }
 

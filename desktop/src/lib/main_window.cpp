@@ -4,17 +4,38 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "menu_language.h"
 #include "navigation.h"
 
 namespace lectorin {
 namespace {
 
-GObjectPtr<WebKitWebView> new_web_view() {
-  // Kept in memory only: the page's origin carries a port chosen anew at every
-  // start, so nothing it stores could be found again by the next run anyway,
-  // and nothing is written beside the writer's data.
-  GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new_ephemeral());
+// The page keeps unsaved drafts in its local storage: on disk they outlive a
+// crash or a killed server. Kept in the shell's state folder, never beside the
+// writer's documents.
+GObjectPtr<WebKitWebsiteDataManager> new_data_manager(const std::optional<std::filesystem::path>& dir) {
+  if (!dir) return GObjectPtr<WebKitWebsiteDataManager>(webkit_website_data_manager_new_ephemeral());
+  std::string data = (*dir / "web").string();
+  std::string cache = (*dir / "web-cache").string();
+  return GObjectPtr<WebKitWebsiteDataManager>(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+}
+
+// The page takes its language from the web view's, which WebKit reads from
+// the C library's locale alone: "en-US" where the writer's locale is not
+// installed, and blind to LANGUAGE. Given the tag the menu follows, menu and
+// page speak the same language.
+void set_page_language(WebKitWebContext* context) {
+  std::optional<std::string> tag = preferred_language_tag(process_environment());
+  if (!tag) return;
+  const char* languages[] = {tag->c_str(), nullptr};
+  webkit_web_context_set_preferred_languages(context, languages);
+}
+
+GObjectPtr<WebKitWebView> new_web_view(const std::optional<std::filesystem::path>& web_data_dir) {
+  GObjectPtr<WebKitWebsiteDataManager> data = new_data_manager(web_data_dir);
   GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data.get()));
+  set_page_language(context.get());
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
   webkit_settings_set_enable_developer_extras(settings.get(), developer_extras_enabled());
@@ -40,7 +61,7 @@ bool developer_extras_enabled() {
 }
 
 MainWindow::MainWindow(GtkApplication* application, const MainWindowOptions& options, WindowLookup find_window)
-    : view_(new_web_view()), origin_(origin_of(options.address).value_or("")) {
+    : view_(new_web_view(options.web_data_dir)), origin_(origin_of(options.address).value_or("")) {
   GtkWidget* window = gtk_application_window_new(application);
   window_.reset(GTK_WINDOW(g_object_ref(window)));
   gtk_window_set_title(window_.get(), options.title.c_str());

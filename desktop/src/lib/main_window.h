@@ -3,7 +3,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "gobject_ptr.h"
@@ -16,6 +18,8 @@ struct MainWindowOptions {
   std::string label;    // "main"
   std::string title;    // "润文斋"
   std::string address;  // the local server's home page
+  // Where the page's local storage is kept between runs; in memory when absent.
+  std::optional<std::filesystem::path> web_data_dir;
   int width = 1280, height = 820;
   int min_width = 960, min_height = 620;
 };

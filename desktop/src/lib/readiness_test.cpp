@@ -176,5 +176,21 @@ TEST(Port, ChoosesAFreeLoopbackPortAndReleasesIt) {
   EXPECT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
 }
 
+TEST(Port, TakesThePreferredPortWhenItIsFree) {
+  Result<std::uint16_t> free_port = choose_port();
+  ASSERT_TRUE(free_port);
+  Result<std::uint16_t> port = choose_port(free_port.value());
+  ASSERT_TRUE(port) << port.error().message;
+  EXPECT_EQ(port.value(), free_port.value());
+}
+
+TEST(Port, FallsBackToAnyFreePortWhenThePreferredIsTaken) {
+  CannedTcpServer busy({});
+  Result<std::uint16_t> port = choose_port(busy.port());
+  ASSERT_TRUE(port) << port.error().message;
+  EXPECT_NE(port.value(), busy.port());
+  EXPECT_NE(port.value(), 0);
+}
+
 }  // namespace
 }  // namespace lectorin

@@ -10,7 +10,7 @@ namespace lectorin {
 
 Result<std::uint16_t> launch_local_server(const Result<std::filesystem::path>& executable_dir,
                                           std::optional<SidecarState>& sidecar, const ServerLaunchOptions& options) {
-  Result<std::uint16_t> port = choose_port();
+  Result<std::uint16_t> port = choose_port(options.preferred_port);
   if (!port) return port.error();
 
   // The web root and the server are both found from our own executable's folder.

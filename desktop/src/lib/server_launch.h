@@ -13,6 +13,7 @@ namespace lectorin {
 
 struct ServerLaunchOptions {
   int readiness_attempts = kReadinessAttempts;
+  std::optional<std::uint16_t> preferred_port;  // the previous run's, when free
   ErrorSink drain_errors = standard_error_sink();
 };
 

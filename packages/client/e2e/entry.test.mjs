@@ -108,7 +108,9 @@ describe("the page stack", () => {
       description: "",
       templateId: "novel",
     });
+    await callApi("chapters.create", { docId: document.id, title: "第一章" });
     const { page, close } = await visit("/");
+    const breadcrumb = () => page.locator(".shell-root[data-variant=editor] .shell-breadcrumb");
     try {
       await page.getByText("长夜").click();
       await page.locator(".shell-root[data-variant=editor]").waitFor();
@@ -117,6 +119,20 @@ describe("the page stack", () => {
       await page.waitForFunction(() => document.title === "长夜 - 全文");
       // The list stays mounted below, hidden.
       assert.equal(await page.locator(".shell-root[data-variant=home]").isHidden(), true);
+
+      // A chapter's name is the same in both languages: the editor keeps its
+      // breadcrumb when the hidden list follows the switch.
+      await page.locator(".chapter-title", { hasText: "第一章" }).click();
+      await breadcrumb().filter({ hasText: "长夜 - 第一章" }).waitFor();
+      await page.locator(".shell-root[data-variant=editor] [aria-label=settings]").click();
+      const chooseLanguage = async (label, fullText) => {
+        await page.getByRole("dialog").getByRole("radio", { name: label }).click();
+        await page.locator(".fulltext-row", { hasText: fullText }).waitFor();
+        assert.equal(await breadcrumb().innerText(), "长夜 - 第一章");
+      };
+      await chooseLanguage("English", "Full Text");
+      await chooseLanguage("中文", "全文");
+      await page.getByRole("dialog").getByRole("button", { name: "close" }).click();
 
       await page.goBack();
       await page.locator(".shell-root[data-variant=home]").waitFor();

@@ -159,6 +159,24 @@ json paragraph_drafts_list(ActionContext& c, const Fields& f) {
   });
 }
 
+// The first page of versions of every paragraph of a chapter, in the
+// chapter's order: opening a document asks once per chapter instead of once
+// per paragraph.
+json paragraph_drafts_list_chapter(ActionContext& c, const Fields& f) {
+  std::string doc_id = f.id("docId");
+  std::string chapter_id = f.id("chapterId");
+  auto limit = f.optional_integer("limit");
+  return c.data.transact([&](Store& s) {
+    json pages = json::array();
+    for (const json& paragraph : list_paragraphs(s, doc_id, chapter_id)) {
+      std::string paragraph_id = paragraph.at("id");
+      pages.push_back(
+          {{"paragraphId", paragraph_id}, {"drafts", list_versions(s, kParagraphVersions, paragraph_id, limit)}});
+    }
+    return pages;
+  });
+}
+
 json paragraph_drafts_create(ActionContext& c, const Fields& f) {
   ParagraphRef p(f);
   std::string content = f.text("content");
@@ -307,6 +325,18 @@ json ai_cancel(ActionContext& c, const Fields& f) {
 
 json settings_get(ActionContext& c, const Fields&) { return c.settings.public_view(); }
 
+// What the writer should hear about this run: a damaged database replaced at start.
+json system_status(ActionContext& c, const Fields&) {
+  auto notice = c.data.recovery();
+  if (!notice) return json{{"recovery", nullptr}};
+  const Recovery& recovery = notice->recovery;
+  return json{{"recovery",
+               {{"time", notice->time},
+                {"keptAs", recovery.kept_as.string()},
+                {"backup", recovery.backup.empty() ? json(nullptr) : json(recovery.backup)},
+                {"reason", recovery.reason}}}};
+}
+
 json settings_update(ActionContext& c, const Fields& f) { return c.settings.update(f.body()); }
 
 }  // namespace
@@ -330,6 +360,7 @@ const std::map<std::string, ActionHandler>& action_table() {
       {"paragraphs.delete", paragraphs_delete},
       {"paragraphs.reorder", paragraphs_reorder},
       {"paragraphDrafts.list", paragraph_drafts_list},
+      {"paragraphDrafts.listChapter", paragraph_drafts_list_chapter},
       {"paragraphDrafts.create", paragraph_drafts_create},
       {"paragraphDrafts.delete", paragraph_drafts_delete},
       {"attachments.list", attachments_list},
@@ -349,6 +380,7 @@ const std::map<std::string, ActionHandler>& action_table() {
       {"ai.cancel", ai_cancel},
       {"settings.get", settings_get},
       {"settings.update", settings_update},
+      {"system.status", system_status},
   };
   return table;
 }

@@ -81,6 +81,10 @@ const std::map<std::string, Texts>& table() {
       {"ai.saveFailed", {"回答未能保存：{0}", "The answer could not be saved: {0}"}},
       {"storage.diskFull", {"磁盘空间已满，未能保存，请释放空间后重试", "The disk is full: nothing was saved. Free some space and try again"}},
       {"storage.readOnly", {"数据目录只读，未能保存", "The data directory is read-only: nothing was saved"}},
+      {"storage.diskFullOpen",
+       {"磁盘空间已满，无法打开数据，请释放空间后重试", "The disk is full: the data cannot be opened. Free some space and try again"}},
+      {"storage.readOnlyOpen",
+       {"数据目录 {0} 只读，且其中还没有可读取的数据", "The data directory {0} is read-only and holds no data that can be read"}},
       {"storage.failed", {"存储出错：{0}", "Storage error: {0}"}},
       {"storage.starting", {"数据仍在加载，请稍后重试", "The data is still loading; please try again shortly"}},
   };

@@ -1,5 +1,7 @@
 #include "http/api_server.h"
 
+#include <sys/socket.h>
+
 #include <iostream>
 #include <thread>
 
@@ -7,6 +9,7 @@
 #include "api/api_error.h"
 #include "http/plain_body.h"
 #include "http/request_guard.h"
+#include "http/worker_pool.h"
 #include "resources/document_text.h"
 #include "resources/documents.h"
 
@@ -15,9 +18,9 @@ namespace {
 
 using nlohmann::json;
 
-// Enough workers that long AI streams, each holding one, never starve the
-// ordinary calls of the page.
-constexpr size_t kWorkerThreads = 48;
+// A thread per open connection (see WorkerPool); the limit only guards
+// against a runaway client.
+constexpr size_t kMaxWorkerThreads = 256;
 
 Language language_of(const httplib::Request& request) {
   return pick_language(request.get_header_value("X-Language"), request.get_header_value("Accept-Language"));
@@ -81,9 +84,16 @@ std::string markdown_disposition(const std::string& title) {
 
 ApiServer::ApiServer(DataService& data, SettingsStore& settings, AiGateway& ai, std::filesystem::path web_root)
     : data_(data), settings_(settings), ai_(ai), static_files_(std::move(web_root)) {
-  server_.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+  server_.new_task_queue = [] { return new WorkerPool(kMaxWorkerThreads); };
   // Without TCP_NODELAY, keep-alive POSTs wait on delayed ACKs (~40 ms each).
   server_.set_tcp_nodelay(true);
+  // SO_REUSEADDR rather than the library's SO_REUSEPORT: a restart may take
+  // the port over from the last run's closing connections, but a second
+  // server can never share the port with a running one (and its database).
+  server_.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   server_.set_keep_alive_max_count(10000);
   server_.set_payload_max_length(kMaxBodyBytes);
   install_routes();
@@ -110,7 +120,7 @@ void ApiServer::stop() {
 void ApiServer::install_routes() {
   server_.set_pre_routing_handler(
       [this](const httplib::Request& request, httplib::Response& response) { return guard(request, response); });
-  server_.Post(R"(/api/([A-Za-z0-9_.]+))", [this](const httplib::Request& request, httplib::Response& response) {
+  server_.Post(kApiRoute, [this](const httplib::Request& request, httplib::Response& response) {
     handle_action(request, response);
   });
   server_.Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
@@ -145,6 +155,11 @@ httplib::Server::HandlerResponse ApiServer::guard(const httplib::Request& reques
     return httplib::Server::HandlerResponse::Handled;
   }
   return httplib::Server::HandlerResponse::Unhandled;
+}
+
+void ApiServer::answer_api_post(const httplib::Request& request, httplib::Response& response) {
+  if (guard(request, response) == httplib::Server::HandlerResponse::Handled) return;
+  handle_action(request, response);
 }
 
 void ApiServer::handle_action(const httplib::Request& request, httplib::Response& response) {

@@ -15,6 +15,8 @@ namespace lectorin {
 
 inline constexpr size_t kMaxBodyBytes = 32u * 1024 * 1024;
 inline constexpr size_t kMaxJsonDepth = 64;
+// The route of every call; its one group is the action name.
+inline constexpr const char* kApiRoute = R"(/api/([A-Za-z0-9_.]+))";
 
 // The HTTP face of the server: the request guard, the front-end files, the
 // JSON call interface and the export download.
@@ -29,6 +31,11 @@ class ApiServer {
   // Stops listening; waits for the listening loop to have begun, since a stop
   // before it would be lost.
   void stop();
+
+  // What a POST /api/<action> goes through once cpp-httplib has read it and
+  // matched kApiRoute into request.matches: the guard, then the action. The
+  // fuzz target and its regression test drive the call path here, socket-free.
+  void answer_api_post(const httplib::Request& request, httplib::Response& response);
 
  private:
   void install_routes();

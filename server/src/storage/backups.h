@@ -17,15 +17,32 @@ std::vector<std::filesystem::path> list_backups(const std::filesystem::path& fol
 // all) and removes all but the newest `kBackupsKept`.
 std::filesystem::path write_backup(Database& db, const std::filesystem::path& folder, const std::string& stamp);
 
-// Opens the file on its own and runs a quick check on it: "ok" when sound,
-// else the reason.
-std::string check_database_file(const std::filesystem::path& file);
+// What a look at a database file found.
+struct FileCheck {
+  enum class Verdict { Sound, Damaged, Unreadable } verdict;
+  std::string reason;  // SQLite's complaint; empty when sound
+};
+
+// Opens the file on its own and runs a quick check on it. A file SQLite
+// cannot read for a cause outside it (a full or read-only disk, a missing
+// permission) is Unreadable, never Damaged.
+FileCheck check_database_file(const std::filesystem::path& file);
+
+// What start-up did with a damaged database.
+struct Recovery {
+  std::string reason;             // what SQLite found wrong with it
+  std::filesystem::path kept_as;  // where the damaged file was set aside
+  std::string backup;             // file name of the backup put in its place; empty when none was sound
+};
 
 // When the database file exists but is damaged, sets it (and its -wal and
 // -shm companions) aside untouched and puts the newest sound backup in its
-// place. Returns a line for the writer saying what happened, or nothing when
-// the file was sound or absent.
-std::optional<std::string> recover_database(const std::filesystem::path& file, const std::filesystem::path& backups,
-                                            const std::string& stamp);
+// place. Nothing when the file is sound, absent, or cannot be read for a
+// cause outside it: that file is left as it is.
+std::optional<Recovery> recover_database(const std::filesystem::path& file, const std::filesystem::path& backups,
+                                         const std::string& stamp);
+
+// The line for standard error saying what recovery did.
+std::string describe_recovery(const std::filesystem::path& file, const Recovery& recovery);
 
 }  // namespace lectorin

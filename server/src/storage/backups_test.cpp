@@ -33,7 +33,7 @@ TEST(Backups, KeepsTheNewestTen) {
   ASSERT_EQ(backups.size(), kBackupsKept);
   EXPECT_EQ(backups.front().filename(), "lectorin-2026-01-01T00-00-21.db");
   EXPECT_EQ(values(backups.front()), std::vector<std::string>{"a"});
-  EXPECT_EQ(check_database_file(backups.back()), "ok");
+  EXPECT_EQ(check_database_file(backups.back()).verdict, FileCheck::Verdict::Sound);
 }
 
 TEST(Backups, DamagedDatabaseIsSetAsideAndTheNewestSoundBackupRestored) {
@@ -50,9 +50,10 @@ TEST(Backups, DamagedDatabaseIsSetAsideAndTheNewestSoundBackupRestored) {
   std::ofstream(backups / "lectorin-2026-01-01T00-00-03.db") << "not a database at all, but newest";
   std::ofstream(file, std::ios::trunc) << std::string(8192, 'x');
 
-  auto note = recover_database(file, backups, "stamp");
-  ASSERT_TRUE(note.has_value());
-  EXPECT_NE(note->find("lectorin-2026-01-01T00-00-02.db"), std::string::npos) << *note;
+  auto recovery = recover_database(file, backups, "stamp");
+  ASSERT_TRUE(recovery.has_value());
+  EXPECT_EQ(recovery->backup, "lectorin-2026-01-01T00-00-02.db");
+  EXPECT_EQ(recovery->kept_as, dir.path() / "lectorin.db.damaged-stamp");
   EXPECT_EQ(values(file), (std::vector<std::string>{"old", "new"}));
   std::ifstream aside(dir.path() / "lectorin.db.damaged-stamp");
   std::string kept((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>());

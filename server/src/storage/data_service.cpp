@@ -1,5 +1,7 @@
 #include "storage/data_service.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <iostream>
 
@@ -13,13 +15,22 @@ namespace {
 constexpr auto kBackupInterval = std::chrono::minutes(30);
 constexpr auto kOpenWait = std::chrono::seconds(30);
 
-// File-name form of the current time: sortable and free of ':'.
-std::string file_stamp(ClockIds& clock) {
-  std::string iso = clock.now();
+// File-name form of a time: sortable and free of ':'.
+std::string file_stamp(std::string iso) {
   for (char& c : iso) {
     if (c == ':') c = '-';
   }
   return iso;
+}
+
+// What the writer is told when the data cannot be opened.
+ApiError open_failure(const std::filesystem::path& data_dir, const std::exception& failure) {
+  auto* storage = dynamic_cast<const StorageError*>(&failure);
+  if (storage && storage->code() == SQLITE_FULL) return ApiError(err::kDiskFull, "storage.diskFullOpen");
+  // SQLite says only that it cannot open a file it may not create.
+  bool read_only = ::access(data_dir.c_str(), W_OK) != 0 || (storage && storage->code() == SQLITE_READONLY);
+  if (read_only) return ApiError(err::kReadOnly, "storage.readOnlyOpen", {data_dir.string()});
+  return ApiError(err::kStorage, "storage.failed", {failure.what()});
 }
 
 }  // namespace
@@ -36,31 +47,36 @@ DataService::~DataService() {
 }
 
 void DataService::open() {
-  std::string error;
-  std::string note;
+  {
+    std::lock_guard guard(state_mutex_);
+    open_locked();
+    opened_ = true;
+  }
+  state_changed_.notify_all();
+}
+
+void DataService::open_locked() {
   std::unique_ptr<Database> db;
   try {
     std::filesystem::create_directories(data_dir_);
     std::filesystem::path file = data_dir_ / "lectorin.db";
-    if (auto recovered = recover_database(file, data_dir_ / "backups", file_stamp(clock_))) {
-      note = *recovered;
-      std::cerr << "[storage] " << note << std::endl;
+    std::string time = clock_.now();
+    if (auto recovered = recover_database(file, data_dir_ / "backups", file_stamp(time))) {
+      std::cerr << "[storage] " << describe_recovery(file, *recovered) << std::endl;
+      recovery_ = RecoveryNotice{*recovered, time};
     }
     db = std::make_unique<Database>(file);
     migrate(*db);
   } catch (const std::exception& failure) {
-    error = failure.what();
-    std::cerr << "[storage] cannot open the data in " << data_dir_ << ": " << error << std::endl;
+    bool first = !open_failure_;
+    open_failure_ = open_failure(data_dir_, failure);
+    if (first) std::cerr << "[storage] cannot open the data in " << data_dir_ << ": " << failure.what() << std::endl;
+    return;
   }
-  {
-    std::lock_guard guard(state_mutex_);
-    db_ = std::move(db);
-    open_error_ = error;
-    recovery_note_ = note;
-    opened_ = true;
-  }
-  state_changed_.notify_all();
-  if (db_) backup_thread_ = std::thread([this] { backup_loop(); });
+  if (db->read_only()) std::cerr << "[storage] the data in " << data_dir_ << " can only be read" << std::endl;
+  db_ = std::move(db);
+  open_failure_.reset();
+  backup_thread_ = std::thread([this] { backup_loop(); });
 }
 
 Database& DataService::wait_ready() {
@@ -68,13 +84,15 @@ Database& DataService::wait_ready() {
   if (!state_changed_.wait_for(guard, kOpenWait, [this] { return opened_; })) {
     throw ApiError(err::kStarting, "storage.starting");
   }
-  if (!db_) throw ApiError(err::kStorage, "storage.failed", {open_error_});
+  if (!db_) open_locked();
+  if (!db_) throw *open_failure_;
   return *db_;
 }
 
-std::string DataService::recovery_note() const {
-  std::lock_guard guard(state_mutex_);
-  return recovery_note_;
+std::optional<RecoveryNotice> DataService::recovery() {
+  std::unique_lock guard(state_mutex_);
+  state_changed_.wait_for(guard, kOpenWait, [this] { return opened_; });
+  return recovery_;
 }
 
 void DataService::backup_if_changed() {
@@ -86,9 +104,14 @@ void DataService::backup_if_changed() {
     if (changes == changes_at_last_backup_) return;
   }
   try {
-    write_backup(db, data_dir_ / "backups", file_stamp(clock_));
+    write_backup(db, data_dir_ / "backups", file_stamp(clock_.now()));
     std::lock_guard state(state_mutex_);
     changes_at_last_backup_ = changes;
+  } catch (const StorageError& error) {
+    const char* cause = error.code() == SQLITE_FULL       ? "the disk is full"
+                        : error.code() == SQLITE_READONLY ? "the disk is read-only"
+                                                          : "storage error";
+    std::cerr << "[storage] backup failed: " << cause << " (" << error.what() << ")" << std::endl;
   } catch (const std::exception& error) {
     std::cerr << "[storage] backup failed: " << error.what() << std::endl;
   }

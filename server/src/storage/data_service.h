@@ -9,15 +9,25 @@
 #include <thread>
 #include <type_traits>
 
+#include "api/api_error.h"
 #include "resources/store.h"
+#include "storage/backups.h"
 #include "storage/clock_ids.h"
 #include "storage/database.h"
 
 namespace lectorin {
 
+// What start-up did about a damaged database, and when.
+struct RecoveryNotice {
+  Recovery recovery;
+  std::string time;  // ISO 8601
+};
+
 // Owns the database of the data directory: opens it (off the listening
 // thread, so the server answers at once), recovers it from a backup when it
-// is damaged, hands it to one request at a time, and writes backups.
+// is damaged, hands it to one request at a time, and writes backups. When
+// it cannot be opened (a full or read-only disk), every call tries again, so
+// freeing the disk needs no restart.
 class DataService {
  public:
   explicit DataService(std::filesystem::path data_dir);
@@ -34,6 +44,7 @@ class DataService {
   auto transact(Work&& work) {
     Database& db = wait_ready();
     std::lock_guard guard(db.lock());
+    db.reopen_if_writable();
     Store store{db, clock_};
     Transaction tx(db);
     if constexpr (std::is_void_v<decltype(work(store))>) {
@@ -49,23 +60,25 @@ class DataService {
   // Writes a backup when anything changed since the last one.
   void backup_if_changed();
   const std::filesystem::path& data_dir() const { return data_dir_; }
-  // What start-up had to repair, for the writer; empty when nothing.
-  std::string recovery_note() const;
+  // What start-up had to repair, for the writer; nothing when nothing.
+  // Waits for open() to finish.
+  std::optional<RecoveryNotice> recovery();
 
  private:
   Database& wait_ready();
+  void open_locked();
   void backup_loop();
 
   const std::filesystem::path data_dir_;
   ClockIds clock_;
-  std::unique_ptr<Database> db_;  // set once by open(), then constant
 
   mutable std::mutex state_mutex_;  // guards the members below
   std::condition_variable state_changed_;
-  bool opened_ = false;
+  std::unique_ptr<Database> db_;  // set once opened, then constant
+  bool opened_ = false;           // the first attempt to open has ended
   bool stopping_ = false;
-  std::string open_error_;
-  std::string recovery_note_;
+  std::optional<ApiError> open_failure_;  // why the last attempt failed
+  std::optional<RecoveryNotice> recovery_;
   int64_t changes_at_last_backup_ = -1;
 
   std::thread backup_thread_;

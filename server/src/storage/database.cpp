@@ -1,10 +1,26 @@
 #include "storage/database.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace lectorin {
+
+int storage_code(sqlite3* db, int code) {
+  int primary = code & 0xff;
+  // SQLite reports only some write failures as SQLITE_FULL (growing the
+  // shared-memory index on a full disk is an I/O error): the OS error decides.
+  if (db && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN)) {
+    int os_error = sqlite3_system_errno(db);
+    if (os_error == ENOSPC || os_error == EDQUOT) return SQLITE_FULL;
+    if (os_error == EROFS) return SQLITE_READONLY;
+  }
+  return primary;
+}
 
 void throw_sqlite(sqlite3* db, int code) {
   std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-  throw StorageError(code & 0xff, message);
+  throw StorageError(storage_code(db, code), message);
 }
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
@@ -72,27 +88,99 @@ int64_t Statement::integer(int column) const { return sqlite3_column_int64(stmt_
 
 bool Statement::is_null(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
-Database::Database(const std::filesystem::path& file) {
-  int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
-  if (rc != SQLITE_OK) {
-    std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-    sqlite3_close(db_);
-    db_ = nullptr;
-    throw StorageError(rc & 0xff, message);
-  }
-  sqlite3_extended_result_codes(db_, 0);
-  sqlite3_busy_timeout(db_, 5000);
-  exec("PRAGMA journal_mode=WAL");
-  exec("PRAGMA synchronous=FULL");
-  exec("PRAGMA foreign_keys=ON");
-  // A million-character novel with its versions is some 15 MB: keep it in memory.
-  exec("PRAGMA cache_size=-32000");
+namespace {
+
+void exec_on(sqlite3* db, const std::string& sql) {
+  char* error = nullptr;
+  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+  if (rc == SQLITE_OK) return;
+  std::string message = error ? error : sqlite3_errstr(rc);
+  sqlite3_free(error);
+  throw StorageError(storage_code(db, rc), message);
 }
 
-Database::~Database() {
+sqlite3* open_raw(const std::string& name, int flags) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc == SQLITE_OK) return db;
+  std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  int code = storage_code(db, rc);
+  sqlite3_close(db);
+  throw StorageError(code, message);
+}
+
+// The file as an SQLite URI that promises nobody changes it: how a WAL
+// database is read on a read-only disk, where its -wal and -shm companions
+// cannot be made.
+std::string immutable_uri(const std::filesystem::path& file) {
+  std::string uri = "file:";
+  for (char c : file.string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      static const char* hex = "0123456789ABCDEF";
+      uri += '%';
+      uri += hex[(c >> 4) & 15];
+      uri += hex[c & 15];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+// True when the connection can read the file's schema.
+bool can_read(sqlite3* db) {
+  return sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// A connection set up as the writer's data needs; `read_only` tells whether
+// SQLite could only open the file for reading.
+sqlite3* open_connection(const std::filesystem::path& file, bool& read_only) {
+  sqlite3* db = open_raw(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  // SQLite falls back to reading when the file cannot be opened for writing.
+  read_only = sqlite3_db_readonly(db, "main") == 1;
+  std::filesystem::path wal = file.string() + "-wal";
+  std::error_code ignored;
+  if (read_only && !can_read(db) && !std::filesystem::exists(wal, ignored)) {
+    // With no write-ahead log the file itself holds every committed change.
+    sqlite3_close(db);
+    db = open_raw(immutable_uri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+  }
+  sqlite3_extended_result_codes(db, 0);
+  sqlite3_busy_timeout(db, 5000);
+  try {
+    // Choosing the journal writes to the file; a read-only file keeps the one it has.
+    if (!read_only) exec_on(db, "PRAGMA journal_mode=WAL");
+    exec_on(db, "PRAGMA synchronous=FULL");
+    exec_on(db, "PRAGMA foreign_keys=ON");
+    // A million-character novel with its versions is some 15 MB: keep it in memory.
+    exec_on(db, "PRAGMA cache_size=-32000");
+  } catch (...) {
+    sqlite3_close(db);
+    throw;
+  }
+  return db;
+}
+
+}  // namespace
+
+Database::Database(const std::filesystem::path& file) : file_(file) { db_ = open_connection(file_, read_only_); }
+
+Database::~Database() { close_handle(); }
+
+void Database::close_handle() {
   for (auto& [sql, kept] : kept_) sqlite3_finalize(kept.stmt);
+  kept_.clear();
   sqlite3_close(db_);
+  db_ = nullptr;
+}
+
+void Database::reopen_if_writable() {
+  if (!read_only_) return;
+  if (::access(file_.c_str(), W_OK) != 0 || ::access(file_.parent_path().c_str(), W_OK) != 0) return;
+  // Closed first: a second connection of this process would share the
+  // read-only view of the shared-memory index the first one set up.
+  close_handle();
+  db_ = open_connection(file_, read_only_);
 }
 
 // Compiling SQL costs more than running the small queries of a call, so each
@@ -111,15 +199,7 @@ Statement Database::prepare(std::string_view sql) {
   return Statement(db_, found->second.stmt, &found->second.in_use);
 }
 
-void Database::exec(std::string_view sql) {
-  std::string owned(sql);
-  char* error = nullptr;
-  int rc = sqlite3_exec(db_, owned.c_str(), nullptr, nullptr, &error);
-  if (rc == SQLITE_OK) return;
-  std::string message = error ? error : sqlite3_errstr(rc);
-  sqlite3_free(error);
-  throw StorageError(rc & 0xff, message);
-}
+void Database::exec(std::string_view sql) { exec_on(db_, std::string(sql)); }
 
 int64_t Database::user_version() {
   Statement st(db_, "PRAGMA user_version");
@@ -138,12 +218,14 @@ std::string Database::quick_check() {
 }
 
 void Database::backup_to(const std::filesystem::path& target) {
+  if (!db_) throw StorageError(SQLITE_CANTOPEN, "the database is not open");
   sqlite3* out = nullptr;
   int rc = sqlite3_open(target.c_str(), &out);
   if (rc != SQLITE_OK) {
     std::string message = out ? sqlite3_errmsg(out) : sqlite3_errstr(rc);
+    int code = storage_code(out, rc);
     sqlite3_close(out);
-    throw StorageError(rc & 0xff, message);
+    throw StorageError(code, message);
   }
   sqlite3_backup* backup = sqlite3_backup_init(out, "main", db_, "main");
   if (!backup) {
@@ -155,8 +237,9 @@ void Database::backup_to(const std::filesystem::path& target) {
   rc = sqlite3_backup_finish(backup);
   if (rc == SQLITE_OK) rc = sqlite3_exec(out, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
   std::string message = sqlite3_errmsg(out);
+  int code = storage_code(out, rc);
   sqlite3_close(out);
-  if (rc != SQLITE_OK) throw StorageError(rc & 0xff, message);
+  if (rc != SQLITE_OK) throw StorageError(code, message);
 }
 
 // A deferred BEGIN: read-only calls take no write lock, and with one

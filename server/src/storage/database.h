@@ -58,6 +58,7 @@ class Database {
  public:
   // Opens (creating when missing) the database file with the settings the
   // writer's data needs: WAL, full sync, foreign keys and a busy timeout.
+  // A file that can only be read (a read-only disk) is opened for reading.
   explicit Database(const std::filesystem::path& file);
   ~Database();
   Database(const Database&) = delete;
@@ -67,11 +68,18 @@ class Database {
   Statement prepare(std::string_view sql);
   int64_t user_version();
   void set_user_version(int64_t version);
-  int64_t total_changes() const { return sqlite3_total_changes64(db_); }
+  int64_t total_changes() const { return db_ ? sqlite3_total_changes64(db_) : 0; }
   // "ok" when the file is sound, else SQLite's first complaint.
   std::string quick_check();
   // Copies the whole database into another file with the online backup API.
   void backup_to(const std::filesystem::path& target);
+
+  // True when the file could only be opened for reading.
+  bool read_only() const { return read_only_; }
+  // Opens the file again for writing once its disk lets us write; a no-op
+  // while it still does not. Call with the lock held. When that fails the
+  // connection stays closed (every use fails) until a later call succeeds.
+  void reopen_if_writable();
 
   sqlite3* handle() { return db_; }
   // Every use of the connection holds this lock: one writer at a time, and
@@ -84,7 +92,11 @@ class Database {
     bool in_use;
   };
 
+  void close_handle();
+
+  const std::filesystem::path file_;
   sqlite3* db_ = nullptr;
+  bool read_only_ = false;
   std::map<std::string, Kept, std::less<>> kept_;  // compiled statements by SQL text
   std::mutex mutex_;
 };
@@ -105,5 +117,10 @@ class Transaction {
 };
 
 [[noreturn]] void throw_sqlite(sqlite3* db, int code);
+
+// The primary result code that says what went wrong: an I/O failure whose
+// cause was a full disk counts as SQLITE_FULL, one on a read-only disk as
+// SQLITE_READONLY.
+int storage_code(sqlite3* db, int code);
 
 }  // namespace lectorin

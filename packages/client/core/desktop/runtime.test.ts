@@ -16,7 +16,13 @@ async function startDesktop(invoke?: Invoke) {
   const dialog = await import("../settings/settingsDialogStore");
   const language = await import("../i18n/language");
   await runtime.initDesktopRuntime();
-  return { runtime, hooks, dialog, language, invoke: window.lectorinShell?.invoke as ReturnType<typeof vi.fn> };
+  return {
+    runtime,
+    hooks,
+    dialog,
+    language,
+    invoke: window.lectorinShell?.invoke as ReturnType<typeof vi.fn>,
+  };
 }
 
 function commandsSent(invoke: ReturnType<typeof vi.fn>, command: string) {
@@ -74,7 +80,9 @@ describe("window title", () => {
     });
     document.title = "第一章";
     await vi.advanceTimersByTimeAsync(2000);
-    expect(commandsSent(invoke, "plugin:window|set_title").filter((a) => a?.value === "第一章")).toHaveLength(1);
+    expect(commandsSent(invoke, "plugin:window|set_title").filter((a) => a?.value === "第一章")).toHaveLength(
+      1,
+    );
     expect(warn).toHaveBeenCalledWith("[desktop] plugin:window|set_title failed", expect.any(Error));
   });
 
@@ -106,7 +114,10 @@ describe("brand name", () => {
     language.setLanguage("en");
     expect(document.title).toBe("Lectorin");
     await vi.advanceTimersByTimeAsync(400);
-    expect(commandsSent(invoke, "plugin:window|set_title").at(-1)).toEqual({ label: "main", value: "Lectorin" });
+    expect(commandsSent(invoke, "plugin:window|set_title").at(-1)).toEqual({
+      label: "main",
+      value: "Lectorin",
+    });
     document.title = "长夜";
     language.setLanguage("zh");
     expect(document.title).toBe("长夜");

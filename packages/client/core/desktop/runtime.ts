@@ -1,7 +1,11 @@
 import { languageStore } from "../i18n/language";
 import { registerDirectoryPicker, registerLinkOpener, registerSettingsLauncher } from "../plugins/hostHooks";
 import { reLaunch } from "../router/router";
-import { closeSettingsDialog, openSettingsDialog, settingsDialogStore } from "../settings/settingsDialogStore";
+import {
+  closeSettingsDialog,
+  openSettingsDialog,
+  settingsDialogStore,
+} from "../settings/settingsDialogStore";
 import { getShellBridge } from "./bridge";
 
 const HOME_PATH = "/pages/index/index";

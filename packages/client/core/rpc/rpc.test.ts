@@ -2,7 +2,7 @@ import http from "node:http";
 import type { AddressInfo } from "node:net";
 import { setLanguage } from "../i18n/language";
 import type { Plugin } from "../plugins/types";
-import { buildHeaders, notifyResponse, rpc, RPC_TIME_LIMIT_MS } from "./rpc";
+import { buildHeaders, errCodeOf, notifyResponse, rpc, RPC_TIME_LIMIT_MS } from "./rpc";
 
 // Vitest's jsdom environment hands us the JSDOM instance, to move the page.
 declare const jsdom: { reconfigure: (options: { url: string }) => void };
@@ -120,7 +120,24 @@ describe("rpc replies", () => {
     answers.set("probe", answer);
     const call = rpc("probe");
     if ("resolves" in expected) await expect(call).resolves.toEqual(expected.resolves);
-    else await expect(call).rejects.toThrow(new Error(expected.rejects));
+    // The whole message, whatever kind of Error carries it.
+    else await expect(call).rejects.toThrow(expect.objectContaining({ message: expected.rejects }));
+  });
+
+  it.each<[string, Answer, string | undefined]>([
+    [
+      "a failed action",
+      envelope({ success: false, error: "磁盘空间已满", errCode: "DISK_FULL" }),
+      "DISK_FULL",
+    ],
+    ["a failed action without a code", envelope({ success: false, error: "出错了" }), undefined],
+    ["a code that is not text", envelope({ success: false, error: "出错了", errCode: 7 }), undefined],
+    ["a protocol error", { status: 413, body: '{"error":"太大","errCode":"TOO_LARGE"}' }, undefined],
+  ])("gives the server's errCode with %s", async (_case, answer, errCode) => {
+    answers.set("probe", answer);
+    const failure: unknown = await rpc("probe").catch((error: unknown) => error);
+    expect(failure).toBeInstanceOf(Error);
+    expect(errCodeOf(failure)).toBe(errCode);
   });
 
   it("rejects with the network message when nothing listens", async () => {

@@ -16,6 +16,22 @@ export function isPluginHandled(error: unknown): boolean {
   return error instanceof Error && error.name === "PluginHandled";
 }
 
+// A failure the server answered itself, with its `errCode` when it gave one,
+// so a caller can tell faults the writer must act on from ones worth a retry.
+export class RpcError extends Error {
+  readonly errCode: string | undefined;
+
+  constructor(message: string, errCode?: string) {
+    super(message);
+    this.name = "RpcError";
+    this.errCode = errCode;
+  }
+}
+
+export function errCodeOf(error: unknown): string | undefined {
+  return error instanceof RpcError ? error.errCode : undefined;
+}
+
 export interface HookVerdict {
   handled: boolean;
   retry: boolean;
@@ -105,7 +121,10 @@ async function call(action: string, payload: object, isRetry: boolean): Promise<
     if (verdict.retry && !isRetry) return call(action, payload, true);
     throw new PluginHandledError();
   }
-  if (!success) throw new Error(nonEmptyText(envelope.error) ?? t("error.server"));
+  if (!success) {
+    const errCode = typeof envelope.errCode === "string" ? envelope.errCode : undefined;
+    throw new RpcError(nonEmptyText(envelope.error) ?? t("error.server"), errCode);
+  }
   return envelope.data;
 }
 

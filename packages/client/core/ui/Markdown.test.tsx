@@ -3,7 +3,7 @@ import ReactMarkdown from "react-markdown";
 import remarkGfm from "remark-gfm";
 import { registerLinkOpener } from "../plugins/hostHooks";
 import { Markdown } from "./Markdown";
-import { splitBlocks } from "./markdownBlocks";
+import { splitBlocks, splitGrown, splitText } from "./markdownBlocks";
 
 function draw(content: string) {
   return render(<Markdown content={content} />).container.querySelector(".md-content")!;
@@ -87,6 +87,27 @@ describe("splitBlocks", () => {
     expect(splitBlocks(text).join("\n")).toBe(text);
   });
 
+  it.each([
+    ["blocks, lists and fences", "# 题\n\n- a\n\n  续\n- b\n\n```\nx\n\ny\n```\n\n| a |\n| - |\n\n尾"],
+    ["a definition added last", "见[^1]\n\n后\n\n[^1]: 注"],
+    ["a label over lines closed later", "[甲\n\n乙\n\n丙]: x\n\n后"],
+    ["brackets that are no definition", "a] b\n\n[c] d\n\n  [e]: f\n\n尾"],
+    ["a tilde fence", "~~~\na\n```\n\nb\n~~~\n\n后"],
+  ])("grown one character at a time, %s is cut as the whole text is", (_case, text) => {
+    let split = splitText("");
+    for (let length = 1; length <= text.length; length++) {
+      const prefix = text.slice(0, length);
+      split = splitGrown(split, prefix);
+      expect(split.blocks).toEqual(splitBlocks(prefix));
+    }
+  });
+
+  it("a text that did not grow at its end is cut afresh", () => {
+    const before = splitText("一\n\n二\n\n三");
+    expect(splitGrown(before, "一\n\n四").blocks).toEqual(["一\n", "四"]);
+    expect(splitGrown(before, "").blocks).toEqual([""]);
+  });
+
   it("drawn in blocks, a text looks as it does drawn whole", () => {
     const text =
       "# 标题\n\n第一段，**粗体**。\n\n1. 一\n2. 二\n\n- 甲\n\n- 乙\n\n| a | b |\n| - | - |\n| 1 | 2 |\n\n> 引\n\n```\ncode\n\nmore\n```\n\n尾";
@@ -98,5 +119,32 @@ describe("splitBlocks", () => {
     ).container.firstElementChild!;
     const squeeze = (html: string) => html.replace(/>\s+</g, "><");
     expect(squeeze(draw(text).innerHTML)).toBe(squeeze(whole.innerHTML));
+  });
+
+  it("a long text is drawn in groups that hold the blocks of the whole", () => {
+    const text = Array.from({ length: 70 }, (_, n) => (n % 7 === 0 ? `## 第 ${n} 节` : `第 ${n} 段。`)).join(
+      "\n\n",
+    );
+    const whole = render(
+      <div>
+        <ReactMarkdown remarkPlugins={[remarkGfm]}>{text}</ReactMarkdown>
+      </div>,
+    ).container.firstElementChild!;
+    const root = draw(text);
+    // The first blocks stay in the answer itself; the rest come in groups.
+    expect(root.firstElementChild!.tagName).toBe("H2");
+    expect(root.querySelectorAll(":scope > .md-group")).toHaveLength(2);
+    const unwrapped = root.innerHTML.replace(/<\/?div[^>]*>/g, "");
+    const squeeze = (html: string) => html.replace(/>\s+</g, "><");
+    expect(squeeze(unwrapped)).toBe(squeeze(whole.innerHTML));
+  });
+
+  it("a streamed text ends drawn as the whole text is", () => {
+    const text = Array.from({ length: 40 }, (_, n) => `- 第 ${n} 条\n\n第 ${n} 段`).join("\n\n");
+    const { container, rerender } = render(<Markdown content="" />);
+    for (let end = 7; end < text.length; end += 7) rerender(<Markdown content={text.slice(0, end)} />);
+    rerender(<Markdown content={text} />);
+    const streamed = container.querySelector(".md-content")!.innerHTML;
+    expect(streamed).toBe(draw(text).innerHTML);
   });
 });

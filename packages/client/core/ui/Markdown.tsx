@@ -1,8 +1,8 @@
-import { memo, useMemo, type AnchorHTMLAttributes, type ImgHTMLAttributes, type MouseEvent } from "react";
+import { memo, useState, type AnchorHTMLAttributes, type ImgHTMLAttributes, type MouseEvent } from "react";
 import type { Components } from "hast-util-to-jsx-runtime";
 import { getLinkOpener } from "../plugins/hostHooks";
 import { cn } from "./cn";
-import { splitBlocks } from "./markdownBlocks";
+import { splitGrown, splitText } from "./markdownBlocks";
 import { renderMarkdownBlock } from "./markdownRender";
 
 function openLink(event: MouseEvent<HTMLAnchorElement>, href: string | undefined) {
@@ -59,12 +59,46 @@ const Block = memo(function Block({ text }: { text: string }) {
   return renderMarkdownBlock(text, COMPONENTS);
 });
 
+// Blocks are drawn in groups, so a long answer neither compares every
+// finished block nor lays them all out again on each streamed piece. The first
+// group sits in the answer itself, so short texts have no wrapper; each later
+// group has an element of its own.
+const GROUP_SIZE = 32;
+
+function sameTexts(before: { texts: string[] }, after: { texts: string[] }): boolean {
+  return (
+    before.texts.length === after.texts.length &&
+    before.texts.every((text, index) => text === after.texts[index])
+  );
+}
+
+const BlockGroup = memo(function BlockGroup({ texts }: { texts: string[] }) {
+  return texts.map((text, index) => <Block key={index} text={text} />);
+}, sameTexts);
+
+// The split of the last text drawn is kept, so a text that grew at its end is
+// cut again from its last block only.
+function useBlocks(content: string): string[] {
+  const [split, setSplit] = useState(() => splitText(content));
+  if (split.text === content) return split.blocks;
+  const grown = splitGrown(split, content);
+  setSplit(grown);
+  return grown.blocks;
+}
+
 export function Markdown({ content, className }: { content: string; className?: string }) {
-  const blocks = useMemo(() => splitBlocks(content), [content]);
+  const blocks = useBlocks(content);
+  const later: string[][] = [];
+  for (let start = GROUP_SIZE; start < blocks.length; start += GROUP_SIZE) {
+    later.push(blocks.slice(start, start + GROUP_SIZE));
+  }
   return (
     <div className={cn("md-content", className)}>
-      {blocks.map((block, index) => (
-        <Block key={index} text={block} />
+      <BlockGroup texts={blocks.slice(0, GROUP_SIZE)} />
+      {later.map((texts, index) => (
+        <div key={index} className="md-group">
+          <BlockGroup texts={texts} />
+        </div>
       ))}
     </div>
   );

@@ -9,16 +9,63 @@ const FENCE = /^ {0,3}(`{3,}|~{3,})/;
 const LIST_ITEM = /^ {0,3}([-*+]|\d{1,9}[.)])(\s|$)/;
 const DEFINITION = /^ {0,3}\[[^\]]+\]:/m;
 
+// A text cut into blocks, with what it takes to cut a longer text that
+// begins with it: only its last block can still change.
+export interface BlockSplit {
+  text: string;
+  blocks: string[];
+  // Where the last block begins in `text`.
+  lastStart: number;
+  // The text holds a definition and is one block.
+  whole: boolean;
+}
+
 export function splitBlocks(text: string): string[] {
-  if (DEFINITION.test(text)) return [text];
+  return splitText(text).blocks;
+}
+
+export function splitText(text: string): BlockSplit {
+  if (DEFINITION.test(text)) return { text, blocks: [text], lastStart: 0, whole: true };
+  const { blocks, lastStart } = cutLines(text);
+  return { text, blocks, lastStart, whole: false };
+}
+
+// The split of `text` given the split of an earlier state of it: when the
+// text grew at its end, only the last block is cut again; the finished blocks
+// are the same strings as before.
+export function splitGrown(previous: BlockSplit, text: string): BlockSplit {
+  if (text === previous.text) return previous;
+  if (!text.startsWith(previous.text)) return splitText(text);
+  if (previous.whole) return { text, blocks: [text], lastStart: 0, whole: true };
+  // A definition the text did not hold before ends in what was added; its
+  // label holds no "]", so it opens after the last "]" the text already had.
+  const lastBracket = previous.text.lastIndexOf("]", previous.text.length - 2);
+  const opening = text.indexOf("[", lastBracket + 1);
+  if (opening >= 0 && DEFINITION.test(text.slice(text.lastIndexOf("\n", opening) + 1))) {
+    return splitText(text);
+  }
+  // A cut leaves no fence open and no list, so cutting may start afresh at
+  // the last block.
+  const tail = cutLines(text.slice(previous.lastStart));
+  return {
+    text,
+    blocks: previous.blocks.slice(0, -1).concat(tail.blocks),
+    lastStart: previous.lastStart + tail.lastStart,
+    whole: false,
+  };
+}
+
+function cutLines(text: string): { blocks: string[]; lastStart: number } {
   const lines = text.split("\n");
   const blocks: string[] = [];
   let start = 0;
+  let startOffset = 0;
+  let offset = 0;
   let fence: string | undefined;
   let blockHasList = false;
   let afterBlank = false;
 
-  for (let index = 0; index < lines.length; index++) {
+  for (let index = 0; index < lines.length; offset += lines[index].length + 1, index++) {
     const line = lines[index];
     if (fence) {
       const closing = FENCE.exec(line);
@@ -40,6 +87,7 @@ export function splitBlocks(text: string): string[] {
     if (afterBlank && index > start && !/^\s/.test(line) && !(isListItem && blockHasList)) {
       blocks.push(lines.slice(start, index).join("\n"));
       start = index;
+      startOffset = offset;
       blockHasList = false;
     }
     afterBlank = false;
@@ -48,5 +96,5 @@ export function splitBlocks(text: string): string[] {
     if (opening) fence = opening[1];
   }
   blocks.push(lines.slice(start).join("\n"));
-  return blocks;
+  return { blocks, lastStart: startOffset };
 }

@@ -1,4 +1,5 @@
 import { t } from "../../core/i18n/t";
+import { RpcError } from "../../core/rpc/rpc";
 import { getToast } from "../../core/ui/toast";
 import { fakeRpc } from "../fakeRpc";
 import { ChapterStore } from "../stores/ChapterStore";
@@ -54,16 +55,29 @@ afterEach(() => {
 });
 
 describe("the boot", () => {
-  it("loads chapters, then attachments, then paragraphs and versions five at a time, each once", async () => {
-    await openDocument(12, 3);
+  it("loads chapters, then attachments, then paragraphs and versions five chapters at a time, each once", async () => {
+    const { server } = await openDocument(12, 3);
     const actions = fakeRpc.actions();
     expect(actions.slice(0, 2)).toEqual(["chapters.list", "attachments.list"]);
     expect(actions.filter((action) => action === "paragraphs.list")).toHaveLength(12);
-    expect(actions.filter((action) => action === "paragraphDrafts.list")).toHaveLength(36);
-    expect(actions.lastIndexOf("paragraphs.list")).toBeLessThan(actions.indexOf("paragraphDrafts.list"));
-    expect(fakeRpc.maxInFlightByAction).toMatchObject({ "paragraphs.list": 5, "paragraphDrafts.list": 5 });
+    const versionCalls = fakeRpc.calls.filter((call) => call.action === "paragraphDrafts.listChapter");
+    expect(versionCalls.map((call) => call.payload.chapterId)).toEqual(
+      Array.from({ length: 12 }, (_, index) => `c${index + 1}`),
+    );
+    expect(actions).not.toContain("paragraphDrafts.list");
+    expect(actions.lastIndexOf("paragraphs.list")).toBeLessThan(
+      actions.indexOf("paragraphDrafts.listChapter"),
+    );
+    expect(fakeRpc.maxInFlightByAction).toMatchObject({
+      "paragraphs.list": 5,
+      "paragraphDrafts.listChapter": 5,
+    });
     const keys = fakeRpc.calls.map((call) => `${call.action} ${JSON.stringify(call.payload)}`);
     expect(new Set(keys).size).toBe(keys.length);
+    const held = ParagraphDraftStore.getState();
+    expect(Object.keys(held.draftsByParagraph)).toHaveLength(36);
+    expect(held.draftsByParagraph.c12p3).toEqual(server.drafts.c12p3);
+    expect(held.hasMoreByParagraph.c12p3).toBe(false);
   });
 
   it("ends with the load error when a load fails", async () => {
@@ -188,17 +202,28 @@ describe("saving and versions", () => {
     expect(ParagraphStore.getState().paragraphsByChapter.c1[0].currentDraftId).toBe(server.drafts.c1p1[0].id);
   });
 
-  it("keeps the text and its snapshot when the save fails", async () => {
+  it.each([
+    ["a generic failure", new Error("paragraphDrafts.create failed"), t("error.saveFailed")],
+    ["a server that is gone", new Error(t("error.network")), t("error.saveFailed")],
+    ["a missing paragraph", new RpcError("段落不存在", "NOT_FOUND"), t("error.saveFailed")],
+    ["a full disk", new RpcError("磁盘空间已满，未能保存", "DISK_FULL"), "磁盘空间已满，未能保存"],
+    [
+      "a read-only data directory",
+      new RpcError("数据目录只读，未能保存", "READ_ONLY"),
+      "数据目录只读，未能保存",
+    ],
+  ])("keeps the text and its snapshot when the save fails with %s", async (_case, failure, shown) => {
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
     const { docId, server } = await openDocument();
+    fakeRpc.responder = (action, payload) =>
+      action === "paragraphDrafts.create" ? failure : server.respond(action, payload);
     manager.setInputs({ docId, template: null, view: paragraphView("c1", "c1p1") });
     manager.handleChange("unsaved");
     manager.flushSnapshot();
-    server.fail.add("paragraphDrafts.create");
     await expect(manager.doSave()).resolves.toBe(false);
-    expect(error).toHaveBeenCalledWith("[doSave] failed", expect.any(Error));
-    expect(getToast()?.message).toBe(t("error.saveFailed"));
-    expect(manager.store.getState()).toMatchObject({ content: "unsaved", dirty: true });
+    expect(error).toHaveBeenCalledWith("[doSave] failed", failure);
+    expect(getToast()).toMatchObject({ kind: "error", message: shown });
+    expect(manager.store.getState()).toMatchObject({ content: "unsaved", dirty: true, saving: false });
     expect(getDraftSnapshot(docId, "p:c1/c1p1")?.content).toBe("unsaved");
   });
 

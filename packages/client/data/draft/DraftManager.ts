@@ -1,5 +1,6 @@
 import { createStore } from "zustand/vanilla";
 import { t } from "../../core/i18n/t";
+import { errCodeOf } from "../../core/rpc/rpc";
 import { showErrorToast, showToast } from "../../core/ui/toast";
 import * as attachmentOps from "../stores/AttachmentStore";
 import { AttachmentStore } from "../stores/AttachmentStore";
@@ -63,6 +64,16 @@ const NO_VIEW: DraftView = {
   viewingChapterId: null,
   viewingFullText: false,
 };
+
+// Faults of the data directory that every retry meets again until the writer
+// frees space or fixes the folder: the server's own words say which.
+const STORAGE_FAULTS = new Set(["DISK_FULL", "READ_ONLY"]);
+
+function saveFailureText(error: unknown): string {
+  const errCode = errCodeOf(error);
+  if (errCode && STORAGE_FAULTS.has(errCode) && error instanceof Error) return error.message;
+  return t("error.saveFailed");
+}
 
 export function targetKeyOf(view: DraftView): string {
   if (view.selection) return `p:${view.selection.chapterId}/${view.selection.paragraphId}`;
@@ -221,13 +232,8 @@ export class DraftManager {
       for (const chapter of chapters) this.seenChapters.add(chapter.id);
       await runPool(chapters, (chapter) => loadParagraphs(docId, chapter.id));
       if (!stillHeld()) return;
-      const { paragraphsByChapter } = ParagraphStore.getState();
-      const paragraphs = chapters.flatMap((chapter) =>
-        (paragraphsByChapter[chapter.id] ?? []).map((paragraph) => [chapter.id, paragraph.id] as const),
-      );
-      await runPool(paragraphs, ([chapterId, paragraphId]) =>
-        draftOps.loadDrafts(docId, chapterId, paragraphId),
-      );
+      // The first page of versions of every paragraph, a chapter per call.
+      await runPool(chapters, (chapter) => draftOps.loadChapterDrafts(docId, chapter.id));
       const template = this.inputs.template;
       if (template && stillHeld()) {
         this.visitedTemplate = `${docId}:${template.id}`;
@@ -430,7 +436,7 @@ export class DraftManager {
       return true;
     } catch (error) {
       console.error("[doSave] failed", error);
-      showErrorToast(t("error.saveFailed"));
+      showErrorToast(saveFailureText(error));
       return false;
     } finally {
       this.set({ saving: false });

@@ -49,6 +49,11 @@ export function fixtureServer(chapterCount: number, paragraphsPerChapter: number
           const all = drafts[paragraphId] ?? [];
           return typeof payload.limit === "number" ? all.slice(0, payload.limit) : all;
         }
+        case "paragraphDrafts.listChapter":
+          return (paragraphs[payload.chapterId as string] ?? []).map((paragraph) => ({
+            paragraphId: paragraph.id,
+            drafts: (drafts[paragraph.id] ?? []).slice(0, payload.limit as number),
+          }));
         case "paragraphDrafts.create": {
           const draft = {
             id: `${paragraphId}v${(drafts[paragraphId]?.length ?? 0) + 1}`,

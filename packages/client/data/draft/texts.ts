@@ -102,5 +102,7 @@ export function buildReviewContext(input: ReviewContextInput): string {
   } else {
     return input.content;
   }
-  return blocks.join(BLOCK_SEPARATOR);
+  // Joined with `+`, which links the texts rather than copying them: this runs
+  // on every key stroke, and the paragraph may be 100,000 characters long.
+  return blocks.reduce((text, block) => text + BLOCK_SEPARATOR + block);
 }

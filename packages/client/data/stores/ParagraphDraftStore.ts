@@ -22,6 +22,7 @@ export const ParagraphDraftStore = createStore<ParagraphDraftState>()(() => ({
 export const useParagraphDraftStore = bindHook(ParagraphDraftStore);
 
 const draftLoads = new InflightLoads();
+const chapterDraftLoads = new InflightLoads();
 
 function isCurrent(docId: string): boolean {
   return ParagraphDraftStore.getState().docId === docId;
@@ -56,6 +57,43 @@ export function loadDrafts(docId: string, chapterId: string, paragraphId: string
       setVersions(paragraphId, shown, hasMore);
     } catch (error) {
       console.error("[loadDrafts]", error);
+      throw error;
+    }
+  });
+}
+
+interface ChapterVersionPage {
+  paragraphId: string;
+  drafts: ParagraphDraft[];
+}
+
+// The first page of versions of every paragraph of a chapter, in one call and
+// one store update: opening a long document would otherwise ask once per
+// paragraph.
+export function loadChapterDrafts(docId: string, chapterId: string): Promise<void> {
+  return chapterDraftLoads.run(`${docId}:${chapterId}`, async () => {
+    if (!isCurrent(docId)) {
+      ParagraphDraftStore.setState({ docId, draftsByParagraph: {}, hasMoreByParagraph: {} });
+    }
+    try {
+      const reply = await rpc<ChapterVersionPage[]>("paragraphDrafts.listChapter", {
+        docId,
+        chapterId,
+        limit: VERSION_PAGE_LIMIT,
+      });
+      if (!isCurrent(docId)) return;
+      const state = ParagraphDraftStore.getState();
+      const draftsByParagraph = { ...state.draftsByParagraph };
+      const hasMoreByParagraph = { ...state.hasMoreByParagraph };
+      for (const { paragraphId, drafts } of reply) {
+        const currentId = findParagraph(chapterId, paragraphId)?.currentDraftId ?? "";
+        const { shown, hasMore } = firstPageOfVersions(drafts, currentId);
+        draftsByParagraph[paragraphId] = shown;
+        hasMoreByParagraph[paragraphId] = hasMore;
+      }
+      ParagraphDraftStore.setState({ draftsByParagraph, hasMoreByParagraph });
+    } catch (error) {
+      console.error("[loadChapterDrafts]", error);
       throw error;
     }
   });

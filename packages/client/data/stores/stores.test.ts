@@ -186,6 +186,46 @@ describe("loading with a document switch", () => {
     expect(state.draftsByParagraph.p1.map((entry) => entry.id)).toEqual(["v1", "v2", "v3", "v4", "v5", "v7"]);
     expect(state.hasMoreByParagraph.p1).toBe(true);
   });
+
+  it("folds a chapter's first pages into the store in one update, keeping other paragraphs", async () => {
+    const docId = newDocId();
+    paragraphs.ParagraphStore.setState({
+      docId,
+      paragraphsByChapter: { c1: [paragraph("p1", "v1"), paragraph("p2", "w1"), paragraph("p3")] },
+    });
+    drafts.ParagraphDraftStore.setState({
+      docId,
+      draftsByParagraph: { p9: [draft("x1")] },
+      hasMoreByParagraph: {},
+    });
+    const updates = vi.fn();
+    const unsubscribe = drafts.ParagraphDraftStore.subscribe(updates);
+    const load = drafts.loadChapterDrafts(docId, "c1");
+    // Asked while in flight: the same call serves both.
+    void drafts.loadChapterDrafts(docId, "c1");
+    fakeRpc.take("paragraphDrafts.listChapter").resolve([
+      { paragraphId: "p1", drafts: ["v7", "v6", "v5", "v4", "v3", "v2", "v1"].map(draft) },
+      { paragraphId: "p2", drafts: [draft("w1")] },
+      { paragraphId: "p3", drafts: [] },
+    ]);
+    await load;
+    unsubscribe();
+    expect(updates).toHaveBeenCalledTimes(1);
+    const state = drafts.ParagraphDraftStore.getState();
+    expect(state.draftsByParagraph.p1.map((entry) => entry.id)).toEqual(["v7", "v6", "v5", "v4", "v3", "v1"]);
+    expect(state.hasMoreByParagraph).toEqual({ p1: true, p2: false, p3: false });
+    expect(state.draftsByParagraph.p3).toEqual([]);
+    expect(state.draftsByParagraph.p9).toEqual([draft("x1")]);
+  });
+
+  it("drops a chapter's pages that arrive after the store moved to another document", async () => {
+    const docId = newDocId();
+    const load = drafts.loadChapterDrafts(docId, "c1");
+    drafts.ParagraphDraftStore.setState({ docId: newDocId(), draftsByParagraph: {}, hasMoreByParagraph: {} });
+    fakeRpc.take("paragraphDrafts.listChapter").resolve([{ paragraphId: "p1", drafts: [draft("v1")] }]);
+    await load;
+    expect(drafts.ParagraphDraftStore.getState().draftsByParagraph).toEqual({});
+  });
 });
 
 describe("changes", () => {

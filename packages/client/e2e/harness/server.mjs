@@ -11,6 +11,7 @@ const repoDir = path.resolve(clientDir, "../..");
 export const webRoot = path.join(clientDir, "dist-h5");
 
 const START_TIMEOUT_MS = 15_000;
+const STOP_GRACE_MS = 5_000;
 
 // LECTORIN_SERVER names the binary; by default the one `make build` makes.
 export function serverBinary() {
@@ -46,40 +47,68 @@ async function waitForData(url) {
     method: "POST",
     headers: { "Content-Type": "application/json" },
     body: "{}",
+    signal: AbortSignal.timeout(START_TIMEOUT_MS),
   });
   const reply = await response.json();
   if (!reply.success) throw new Error(`documents.list failed: ${reply.error}`);
 }
 
-export async function startServer({ binary = serverBinary() } = {}) {
-  if (!fs.existsSync(path.join(webRoot, "index.html"))) {
-    throw new Error(`no front-end build in ${webRoot}: run npm run build first`);
-  }
-  const home = fs.mkdtempSync(path.join(os.tmpdir(), "lectorin-e2e-"));
-  const child = spawn(binary, [], {
+function launch(binary, home, dataDir, port) {
+  return spawn(binary, [], {
     env: {
       PATH: process.env.PATH,
       HOME: home,
       HOST: "127.0.0.1",
+      ...(port ? { PORT: String(port) } : {}),
       LECTORIN_CONFIG_DIR: path.join(home, "config"),
-      XDG_DATA_HOME: path.join(home, "data"),
+      XDG_DATA_HOME: dataDir,
       LECTORIN_NO_KEYRING: "1",
       LECTORIN_WEB_ROOT: webRoot,
     },
     stdio: ["ignore", "pipe", "inherit"],
   });
-  const exited = new Promise((resolve) => child.once("exit", resolve));
+}
+
+// `dataHome` replaces the data home (XDG_DATA_HOME) inside the temporary home,
+// for tests that put the data on a file system of their own. `kill` ends the
+// server as the shell does (SIGKILL unless told); `restart` starts it again
+// on the same port over the same data, as a page that stays open would see it.
+export async function startServer({ binary = serverBinary(), dataHome } = {}) {
+  if (!fs.existsSync(path.join(webRoot, "index.html"))) {
+    throw new Error(`no front-end build in ${webRoot}: run npm run build first`);
+  }
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), "lectorin-e2e-"));
+  const dataDir = dataHome ?? path.join(home, "data");
+  let child;
+  let exited;
+  const start = async (port) => {
+    child = launch(binary, home, dataDir, port);
+    exited = new Promise((resolve) => child.once("exit", resolve));
+    const url = await waitForAddress(child);
+    await waitForData(url);
+    return url;
+  };
+  const kill = async (signal = "SIGKILL") => {
+    if (child.exitCode !== null || child.signalCode !== null) return;
+    child.kill(signal);
+    // A server that hangs on SIGTERM must not hang the suite with it.
+    const timer = setTimeout(() => child.kill("SIGKILL"), STOP_GRACE_MS);
+    await exited;
+    clearTimeout(timer);
+  };
   const stop = async () => {
-    if (child.exitCode === null && child.signalCode === null) {
-      child.kill("SIGTERM");
-      await exited;
-    }
+    await kill("SIGTERM");
     fs.rmSync(home, { recursive: true, force: true });
   };
   try {
-    const url = await waitForAddress(child);
-    await waitForData(url);
-    return { url, home, pid: child.pid, stop };
+    const server = { url: await start(), home, dataDir: path.join(dataDir, "lectorin"), stop, kill };
+    server.pid = child.pid;
+    server.restart = async () => {
+      await kill();
+      await start(new URL(server.url).port);
+      server.pid = child.pid;
+    };
+    return server;
   } catch (error) {
     await stop();
     throw error;

@@ -1,6 +1,7 @@
 import { Suspense, lazy, useEffect, useRef, useState } from "react";
 import { localize, type LocalizedText } from "../../core/i18n/t";
 import { useLanguage, useT } from "../../core/i18n/useT";
+import { usePageVisible } from "../../core/router/hooks";
 import { navigateTo } from "../../core/router/router";
 import { rpc } from "../../core/rpc/rpc";
 import { Button } from "../../core/ui/Button";
@@ -23,6 +24,7 @@ import { DocumentCard } from "./DocumentCard";
 import { downloadDocument } from "./exportDocument";
 import { DeleteDialog, ImportTextDialog, RenameDialog } from "./ListDialogs";
 import { isTooLarge } from "./listRules";
+import { announceRecovery } from "./recoveryNotice";
 import { TemplatePicker } from "./TemplatePicker";
 import "./home.css";
 
@@ -85,15 +87,20 @@ export function DocumentListPage() {
 
   useEffect(() => {
     loadAll();
+    void announceRecovery();
     return eventBus.on("auth:changed", (payload) => {
       if ((payload as { authed?: unknown } | undefined)?.authed === true) loadAll();
     });
   }, []);
 
+  // Only while shown: kept below the editor, the list must not take the
+  // editor's breadcrumb when the language changes.
+  const visible = usePageVisible();
   useEffect(() => {
+    if (!visible) return;
     pageVariantStore.getState().setBreadcrumb(t("brand.name"));
     return () => pageVariantStore.getState().setBreadcrumb("");
-  }, [t, language]);
+  }, [t, language, visible]);
 
   const create = async () => {
     const trimmed = title.trim();

@@ -129,6 +129,10 @@ export const en: Record<MessageKey, string> = {
   "home.allWorks": "All Works",
   "home.templatePlaceholder": "Choose a template…",
   "home.timeUpdated": "Updated {date}",
+  "home.recovered":
+    "The database was found damaged at start ({time}) and the backup {backup} was restored; the damaged file was kept as {keptAs}",
+  "home.recoveredEmpty":
+    "The database was found damaged at start ({time}) and no sound backup was found, so the data starts empty; the damaged file was kept as {keptAs}",
 
   "apiConfig.title": "AI API Config",
   "apiConfig.provider": "Model provider",

@@ -125,6 +125,9 @@ export const zh = {
   "home.allWorks": "全部作品",
   "home.templatePlaceholder": "选择模板…",
   "home.timeUpdated": "更新于 {date}",
+  "home.recovered": "启动时（{time}）发现数据库已损坏，已从备份 {backup} 恢复；损坏的文件保留为 {keptAs}",
+  "home.recoveredEmpty":
+    "启动时（{time}）发现数据库已损坏，且没有可用的备份，数据从空白开始；损坏的文件保留为 {keptAs}",
 
   "apiConfig.title": "AI 接口配置",
   "apiConfig.provider": "模型提供商",
