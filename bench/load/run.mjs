@@ -245,6 +245,8 @@ function byKind(calls) {
 }
 
 const ms = (value) => `${value.toFixed(1)} ms`;
+// Spreading tens of thousands of values into Math.max overflows the stack.
+const largest = (values) => values.reduce((a, b) => Math.max(a, b), -Infinity);
 
 function printCalls(calls, failures, seconds) {
   console.log(`| call | calls | failed | p50 | p95 | p99 | slowest |`);
@@ -252,7 +254,7 @@ function printCalls(calls, failures, seconds) {
   const line = (name, times, failed) =>
     console.log(
       `| ${name} | ${times.length} | ${failed} | ${ms(percentile(times, 50))} | ${ms(percentile(times, 95))} | ` +
-        `${ms(percentile(times, 99))} | ${ms(Math.max(...times))} |`,
+        `${ms(percentile(times, 99))} | ${ms(largest(times))} |`,
     );
   for (const [action, kind] of byKind(calls)) line(action, kind.ms, kind.failed);
   line("all calls", calls.map((call) => call.ms), failures.length);
@@ -265,7 +267,7 @@ function printCalls(calls, failures, seconds) {
 function fewestPerClient(calls) {
   const answered = new Array(kClients).fill(0);
   for (const call of calls) if (!call.error) answered[call.client] += 1;
-  return Math.min(...answered);
+  return answered.reduce((a, b) => Math.min(a, b), Infinity);
 }
 
 function streamStarved(stream) {
@@ -297,7 +299,7 @@ function printSummary(calls, failures, streams, expectedPieces) {
   row({ figure: "latency, all calls, p50", ...measured(percentile(all, 50), 1, "ms") });
   row({ figure: "latency, all calls, p95", ...measured(percentile(all, 95), 1, "ms") });
   row({ figure: "latency, all calls, p99", ...measured(percentile(all, 99), 1, "ms") });
-  row({ figure: "slowest call", ...measured(Math.max(...all), 1, "ms") });
+  row({ figure: "slowest call", ...measured(largest(all), 1, "ms") });
   row({ figure: "fewest calls answered for one client", value: fewestPerClient(calls), unit: "" });
   row({
     figure: `AI streams starved (over ${kStarvedAfterMs / 1000} s without a piece)`,

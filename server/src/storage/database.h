@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "storage/fair_mutex.h"
+
 namespace lectorin {
 
 // A failure reported by SQLite, carrying its primary result code so the edge
@@ -84,7 +86,7 @@ class Database {
   sqlite3* handle() { return db_; }
   // Every use of the connection holds this lock: one writer at a time, and
   // replies are served from memory fast enough that readers never wait long.
-  std::mutex& lock() { return mutex_; }
+  FairMutex& lock() { return mutex_; }
 
  private:
   struct Kept {
@@ -98,7 +100,7 @@ class Database {
   sqlite3* db_ = nullptr;
   bool read_only_ = false;
   std::map<std::string, Kept, std::less<>> kept_;  // compiled statements by SQL text
-  std::mutex mutex_;
+  FairMutex mutex_;
 };
 
 // Rolls back unless commit() was reached, so that a thrown error leaves no
