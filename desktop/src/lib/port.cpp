@@ -15,6 +15,14 @@ namespace lectorin {
 
 namespace {
 
+sockaddr_in loopback_address(std::uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  return address;
+}
+
 // Bound as the server will bind it, so a port the server could not take is
 // not chosen.
 bool port_is_free(std::uint16_t port) {
@@ -22,10 +30,7 @@ bool port_is_free(std::uint16_t port) {
   if (!listener) return false;
   int reuse = 1;
   ::setsockopt(listener.get(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
+  sockaddr_in address = loopback_address(port);
   return ::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
          ::listen(listener.get(), 1) == 0;
 }
@@ -49,10 +54,7 @@ Result<std::uint16_t> choose_port(std::optional<std::uint16_t> preferred) {
   UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!listener) return FatalError{std::string("无法绑定本地端口：") + std::strerror(errno)};
 
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
+  sockaddr_in address = loopback_address(0);
   if (::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(listener.get(), 1) != 0) {
     return FatalError{std::string("无法绑定本地端口：") + std::strerror(errno)};
