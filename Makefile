@@ -16,7 +16,7 @@ FUZZ_SECONDS ?= 600
 FUZZ_DIR := server/fuzz
 FUZZ_BUILD = $(BUILD_DIR)-fuzz
 
-.PHONY: all deps build client run test bench fuzz clean
+.PHONY: all deps build client run test format format-check bench fuzz clean
 
 all: build
 
@@ -40,7 +40,17 @@ $(CLIENT_DIR)/node_modules/.installed: $(CLIENT_DIR)/package-lock.json
 run: build
 	$(BUILD_DIR)/desktop/stage/bin/lectorin
 
-test: build
+# One pinned clang-format (installed by scripts/install-deps), so every machine formats alike.
+CLANG_FORMAT ?= clang-format-14
+CXX_SOURCES = git ls-files -z '*.cpp' '*.h'
+
+format: deps
+	$(CXX_SOURCES) | xargs -0 $(CLANG_FORMAT) -i
+
+format-check: deps
+	$(CXX_SOURCES) | xargs -0 $(CLANG_FORMAT) --dry-run --Werror
+
+test: build format-check
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 	cd $(CLIENT_DIR) && npm run lint && LECTORIN_SERVER=$(SERVER_BIN) npm test && LECTORIN_SERVER=$(SERVER_BIN) npm run e2e
 

@@ -47,9 +47,8 @@ json journey_config(const std::string& phase, const std::string& ai_base) {
       {"title", "晚潮"},
       {"outline", "第一幕：雾中出发。\n第二幕：江上遇雨。"},
       {"chapter", "第一章 雾"},
-      {"paragraphs",
-       json::array({{{"name", "开篇"}, {"text", "清晨出门，雾很大。"}},
-                    {{"name", "转折"}, {"text", "走到江边，雾散了，船却已经开走。"}}})},
+      {"paragraphs", json::array({{{"name", "开篇"}, {"text", "清晨出门，雾很大。"}},
+                                  {{"name", "转折"}, {"text", "走到江边，雾散了，船却已经开走。"}}})},
       {"question", "第二句呢？"},
       {"text",
        {{"saveSettings", "保存设置"},
@@ -254,11 +253,10 @@ TEST_F(WriterJourney, WritesReviewsExportsAndFindsItAllAgainAfterARestart) {
     EXPECT_EQ(values["start"]["title"], "润文斋");
     // The web view speaks the menu's language, whether or not a zh_CN locale is installed.
     EXPECT_EQ(values["start"]["language"], "zh-CN");
-    EXPECT_EQ(values["settingsShown"],
-              json({{"provider", "自定义（OpenAI 兼容）"},
-                    {"model", "fake-slow-80"},
-                    {"key", "sk-…1234"},
-                    {"base", fake_.base_url()}}));
+    EXPECT_EQ(values["settingsShown"], json({{"provider", "自定义（OpenAI 兼容）"},
+                                             {"model", "fake-slow-80"},
+                                             {"key", "sk-…1234"},
+                                             {"base", fake_.base_url()}}));
 
     check_stored_work(port_of(values["start"]["origin"]));
     // The review asked about the saved second paragraph; the follow-up carried the history.

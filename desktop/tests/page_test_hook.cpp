@@ -59,8 +59,7 @@ void PageTestHook::install() {
   g_type_class_ref(WEBKIT_TYPE_WEB_VIEW);
   signal_id_ = g_signal_lookup("load-changed", WEBKIT_TYPE_WEB_VIEW);
   hook_id_ = g_signal_add_emission_hook(signal_id_, 0, on_load_changed, this, nullptr);
-  input_source_ = g_unix_fd_add(STDIN_FILENO, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_input,
-                                this);
+  input_source_ = g_unix_fd_add(STDIN_FILENO, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_input, this);
 }
 
 gboolean PageTestHook::on_load_changed(GSignalInvocationHint*, guint count, const GValue* values, gpointer data) {
@@ -70,8 +69,8 @@ gboolean PageTestHook::on_load_changed(GSignalInvocationHint*, guint count, cons
   self->prepare(view);
   if (g_value_get_enum(&values[1]) == WEBKIT_LOAD_FINISHED && !self->ran_) {
     self->ran_ = true;
-    webkit_web_view_evaluate_javascript(view, self->script_.c_str(), static_cast<gssize>(self->script_.size()),
-                                        nullptr, "journey.js", nullptr, on_evaluated, nullptr);
+    webkit_web_view_evaluate_javascript(view, self->script_.c_str(), static_cast<gssize>(self->script_.size()), nullptr,
+                                        "journey.js", nullptr, on_evaluated, nullptr);
   }
   return TRUE;  // stay connected
 }

@@ -16,7 +16,7 @@ namespace {
 // every call commits with a full sync.
 std::filesystem::path make_run_folder() {
   std::filesystem::path base = std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                                          : std::filesystem::temp_directory_path();
+                                                                         : std::filesystem::temp_directory_path();
   std::string pattern = (base / "lectorin-fuzz-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) std::abort();
   return pattern;

@@ -34,17 +34,18 @@ class AiChatTest : public ::testing::Test {
     paragraph_ = server_.call("paragraphs.create", {{"docId", doc_}, {"chapterId", chapter_}, {"name", ""}})["id"];
     old_version_ = save("旧的段落文字");
     conv_ = server_.call("conversations.create", {{"docId", doc_},
-                                                   {"type", "paragraph_review"},
-                                                   {"parentId", paragraph_},
-                                                   {"draftId", old_version_},
-                                                   {"chapterId", chapter_}})["id"];
+                                                  {"type", "paragraph_review"},
+                                                  {"parentId", paragraph_},
+                                                  {"draftId", old_version_},
+                                                  {"chapterId", chapter_}})["id"];
     save("新的段落文字");  // written after the conversation began
     turn_ = new_turn();
   }
 
   std::string save(const std::string& text) {
-    return server_.call("paragraphDrafts.create",
-                        {{"docId", doc_}, {"chapterId", chapter_}, {"paragraphId", paragraph_}, {"content", text}})["id"];
+    return server_.call(
+        "paragraphDrafts.create",
+        {{"docId", doc_}, {"chapterId", chapter_}, {"paragraphId", paragraph_}, {"content", text}})["id"];
   }
   std::string new_turn() {
     return server_.call("turns.create", {{"docId", doc_}, {"convId", conv_}, {"question", "请审阅"}})["id"];
@@ -287,7 +288,7 @@ TEST_F(AiChatTest, APageThatGoesAwayStopsTheUpstreamAndKeepsTheText) {
   json stored = wait_for_answers(turn_, 1);
   ASSERT_EQ(stored["answers"].size(), 1u);
   std::string kept = stored["answers"][0]["content"];
-  EXPECT_EQ(kept.rfind(reply.content, 0), 0u);  // what reached the page is kept
+  EXPECT_EQ(kept.rfind(reply.content, 0), 0u);                   // what reached the page is kept
   EXPECT_LT(kept.size(), std::string("piece99 ").size() * 100);  // and the rest was not waited for
 }
 

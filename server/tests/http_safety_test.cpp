@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <fstream>
+#include <thread>
 
 #include "server_process.h"
 

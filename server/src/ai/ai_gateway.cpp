@@ -59,7 +59,8 @@ void run_chat(ChatJob job, std::shared_ptr<ChatStream> stream, DataService& data
     if (reader.done() || !stream_error.empty()) job.abort->store(true);
   });
   bool stopped_by_us = false;
-  UpstreamOutcome outcome = perform_upstream(job.request, [&](std::string_view chunk) { parser.feed(chunk); }, job.abort);
+  UpstreamOutcome outcome = perform_upstream(
+      job.request, [&](std::string_view chunk) { parser.feed(chunk); }, job.abort);
   parser.finish();
   forward(reader.finish());
   stopped_by_us = reader.done() || !stream_error.empty();
@@ -106,8 +107,8 @@ std::shared_ptr<ChatStream> AiGateway::start(const json& body) {
   std::string conv_id = fields.id("convId");
   std::string turn_id = fields.id("turnId");
   std::string review_type = fields.optional_text("reviewType").value_or("casual");
-  bool known_type = std::any_of(std::begin(kReviewTypes), std::end(kReviewTypes),
-                                [&](const char* t) { return review_type == t; });
+  bool known_type =
+      std::any_of(std::begin(kReviewTypes), std::end(kReviewTypes), [&](const char* t) { return review_type == t; });
   if (!known_type) throw ApiError(err::kBadRequest, "field.badValue", {"reviewType", review_type});
   if (!fields.has("messages")) throw missing_field("messages");
 
@@ -124,9 +125,9 @@ std::shared_ptr<ChatStream> AiGateway::start(const json& body) {
   if (settings.model.empty()) throw ApiError("AI_NO_MODEL", "ai.noModel");
   if (settings.api_key.empty() && !is_local_service(url)) throw ApiError("AI_NO_API_KEY", "ai.noApiKey");
 
-  messages.insert(messages.begin(),
-                  json{{"role", "system"},
-                       {"content", system_message(settings.style, review_type, context, focus_text(body))}});
+  messages.insert(
+      messages.begin(),
+      json{{"role", "system"}, {"content", system_message(settings.style, review_type, context, focus_text(body))}});
   json upstream_body = {{"model", settings.model}, {"stream", true}, {"messages", messages}};
 
   AbortFlag abort = registry_.claim(turn_id);

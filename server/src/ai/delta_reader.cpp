@@ -15,9 +15,7 @@ std::string text_of(const json& object, const char* name) {
   return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-bool only_space(const std::string& text) {
-  return text.find_first_not_of(" \t\r\n") == std::string::npos;
-}
+bool only_space(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 // Length of the longest end of `text` that could be the start of `tag`.
 size_t partial_tag_at_end(const std::string& text, std::string_view tag) {
@@ -47,7 +45,7 @@ Piece DeltaReader::read(const std::string& data, std::string& error) {
   auto choices = event.find("choices");
   if (choices == event.end() || !choices->is_array() || choices->empty() || !(*choices)[0].is_object()) return {};
   const json& choice = (*choices)[0];
-  json delta = choice.contains("delta") && choice["delta"].is_object() ? choice["delta"]
+  json delta = choice.contains("delta") && choice["delta"].is_object()       ? choice["delta"]
                : choice.contains("message") && choice["message"].is_object() ? choice["message"]
                                                                              : json::object();
   Piece piece;

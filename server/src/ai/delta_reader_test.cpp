@@ -7,9 +7,7 @@
 namespace lectorin {
 namespace {
 
-std::string event(const nlohmann::json& delta) {
-  return nlohmann::json{{"choices", {{{"delta", delta}}}}}.dump();
-}
+std::string event(const nlohmann::json& delta) { return nlohmann::json{{"choices", {{{"delta", delta}}}}}.dump(); }
 
 // Feeds content pieces and returns the thinking and the answer they make.
 Piece read_content(const std::vector<std::string>& pieces) {
@@ -49,7 +47,7 @@ TEST(DeltaReader, ThinkTagsAtTheStartAreThinking) {
       {{"\n", "<think>", "x", "</think>", "y"}, "x", "y"},
       {{"no tags <think>here</think>"}, "", "no tags <think>here</think>"},
       {{"<b>bold</b>"}, "", "<b>bold</b>"},
-      {{"<thin"}, "", "<thin"},               // a stream that ends inside the would-be tag
+      {{"<thin"}, "", "<thin"},  // a stream that ends inside the would-be tag
       {{"<think>never closed"}, "never closed", ""},
   };
   for (const Case& c : cases) {

@@ -32,7 +32,8 @@ const std::map<std::string, const char*>& styles() {
        "语气：严格、直接，像一位要求很高的资深编辑。不必客套，按严重程度列出问题：结构、逻辑、人物、节奏、语言。\n"
        "Tone: strict and direct, like a demanding senior editor. No flattery; list the problems by severity.\n"},
       {"praise",
-       "语气：以赞赏为主。具体指出文字的亮点与作者的长处，帮助作者看到并保持自己的优势；只在最后轻轻提一两点可以更好的地方。\n"
+       "语气：以赞赏为主。具体指出文字的亮点与作者的长处，帮助作者看到并保持自己的优势；只在最后轻轻提一两点可以更好的"
+       "地方。\n"
        "Tone: appreciative. Point out, precisely, what is strong, so the writer keeps it; end with at most one or two "
        "gentle suggestions.\n"},
   };

@@ -57,7 +57,8 @@ TEST_F(ReviewContextTest, FirstParagraphHasNoBlockBeforeIt) {
 }
 
 TEST_F(ReviewContextTest, ChapterFullTextAndAttachment) {
-  EXPECT_EQ(context({"chapter_review", chapter_, "", ""}), "[大纲]\n新大纲\n\n---\n\n[章节内容]\n甲段\n\n乙段\n\n丙段新");
+  EXPECT_EQ(context({"chapter_review", chapter_, "", ""}),
+            "[大纲]\n新大纲\n\n---\n\n[章节内容]\n甲段\n\n乙段\n\n丙段新");
   EXPECT_EQ(context({"casual", doc_, "", ""}), "[大纲]\n新大纲\n\n---\n\n[全文]\n# 第一章\n\n甲段\n\n乙段\n\n丙段新");
   EXPECT_EQ(context({"attachment_review", "outline", "", ""}), "新大纲");
 }
@@ -69,7 +70,7 @@ TEST_F(ReviewContextTest, LongContextIsCutFarFromTheParagraph) {
   EXPECT_LE(utf8_count(text), 500u);
   EXPECT_NE(text.find("已省略"), std::string::npos);
   EXPECT_NE(text.find("[当前段落]\n丙段旧"), std::string::npos);  // the paragraph under review survives whole
-  EXPECT_NE(text.find("乙段"), std::string::npos);              // and the text right before it
+  EXPECT_NE(text.find("乙段"), std::string::npos);                // and the text right before it
 }
 
 TEST(ShortenText, CutsWholeCharactersAndSaysSo) {

@@ -80,7 +80,8 @@ std::optional<AiFailure> classify_outcome(const UpstreamOutcome& outcome, const 
   }
   if (outcome.curl_error.empty()) return std::nullopt;
   std::string reason = scrub_secret(outcome.curl_error, api_key);
-  if (outcome.curl_error.find("Timeout") != std::string::npos || outcome.curl_error.find("timed out") != std::string::npos) {
+  if (outcome.curl_error.find("Timeout") != std::string::npos ||
+      outcome.curl_error.find("timed out") != std::string::npos) {
     return AiFailure{"AI_TIMEOUT", "ai.timeout", {host, reason}};
   }
   if (status >= 200 && status < 300) return AiFailure{"AI_INTERRUPTED", "ai.interrupted", {reason}};

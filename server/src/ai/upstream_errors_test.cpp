@@ -55,7 +55,8 @@ TEST(UpstreamErrors, TransportFailures) {
 TEST(UpstreamErrors, TextIsReadableShortAndWithoutTheKey) {
   EXPECT_EQ(upstream_error_text(R"({"error":{"message":"Incorrect API key provided: )" + kKey + R"("}})", kKey),
             "Incorrect API key provided: sk-…1234");
-  EXPECT_EQ(upstream_error_text("<html><body><h1>Bad Gateway</h1><p>nginx</p></body></html>", kKey), "Bad Gateway nginx");
+  EXPECT_EQ(upstream_error_text("<html><body><h1>Bad Gateway</h1><p>nginx</p></body></html>", kKey),
+            "Bad Gateway nginx");
   std::string long_text(1000, 'x');
   EXPECT_LT(upstream_error_text(long_text, kKey).size(), 400u);
   EXPECT_EQ(scrub_secret("key " + kKey + " and " + kKey, kKey), "key sk-…1234 and sk-…1234");

@@ -118,13 +118,15 @@ UpstreamOutcome perform_upstream(const UpstreamRequest& request, const std::func
 
 bool is_local_service(const std::string& base_url) {
   std::string url = base_url;
-  std::transform(url.begin(), url.end(), url.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(url.begin(), url.end(), url.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   for (const char* scheme : {"http://", "https://"}) {
     if (url.rfind(scheme, 0) != 0) continue;
     std::string rest = url.substr(std::string(scheme).size());
     for (const char* host : {"127.0.0.1", "localhost", "[::1]"}) {
       std::string h = host;
-      if (rest.rfind(h, 0) == 0 && (rest.size() == h.size() || rest[h.size()] == ':' || rest[h.size()] == '/')) return true;
+      if (rest.rfind(h, 0) == 0 && (rest.size() == h.size() || rest[h.size()] == ':' || rest[h.size()] == '/'))
+        return true;
     }
   }
   return false;
@@ -136,7 +138,8 @@ std::string chat_completions_url(const std::string& base_url) {
   size_t start = base.find_first_not_of(' ');
   base = start == std::string::npos ? std::string() : base.substr(start);
   std::string lower = base;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0) return "";
   if (lower.size() >= 17 && lower.compare(lower.size() - 17, 17, "/chat/completions") == 0) return base;
   return base + "/chat/completions";

@@ -14,10 +14,10 @@ struct UpstreamRequest {
 };
 
 struct UpstreamOutcome {
-  long status = 0;          // HTTP status, 0 when no answer came
-  std::string curl_error;   // transport failure (DNS, TLS, refused, timeout…), empty when none
-  std::string error_body;   // the body of a non-2xx answer, capped
-  bool aborted = false;     // stopped by the abort flag
+  long status = 0;         // HTTP status, 0 when no answer came
+  std::string curl_error;  // transport failure (DNS, TLS, refused, timeout…), empty when none
+  std::string error_body;  // the body of a non-2xx answer, capped
+  bool aborted = false;    // stopped by the abort flag
 };
 
 // Runs the request on the calling thread and hands each received chunk of a

@@ -230,8 +230,9 @@ json attachment_drafts_create(ActionContext& c, const Fields& f) {
   std::string type = f.id("type");
   std::string content = f.text("content");
   check_length(content, kAttachmentLimit, "content");
-  return c.data.transact(
-      [&](Store& s) { return create_version(s, kAttachmentVersions, doc_id, attachment_id(s, doc_id, type), content); });
+  return c.data.transact([&](Store& s) {
+    return create_version(s, kAttachmentVersions, doc_id, attachment_id(s, doc_id, type), content);
+  });
 }
 
 json attachment_drafts_delete(ActionContext& c, const Fields& f) {

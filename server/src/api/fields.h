@@ -1,7 +1,6 @@
 #pragma once
 // Typed access to the fields of a request body, with the errors the writer sees.
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 #include <vector>

@@ -28,7 +28,8 @@ Language language_of(const httplib::Request& request) {
 
 void reply_json(httplib::Response& response, int status, const json& body) {
   response.status = status;
-  set_plain_body(response, body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
+  set_plain_body(response, body.dump(-1, ' ', false, json::error_handler_t::replace),
+                 "application/json; charset=utf-8");
 }
 
 void reply_protocol_error(httplib::Response& response, int status, const std::string& key, Language language) {
@@ -130,7 +131,7 @@ void ApiServer::install_routes() {
     bool has_body = !response.body.empty() || response.content_provider_;
     if (has_body) return httplib::Server::HandlerResponse::Unhandled;
     Language language = language_of(request);
-    const char* key = response.status == 413 ? "request.tooLarge"
+    const char* key = response.status == 413   ? "request.tooLarge"
                       : response.status == 404 ? "request.notFound"
                       : response.status == 403 ? "request.forbidden"
                       : response.status == 400 ? "request.malformedJson"
@@ -229,43 +230,43 @@ void ApiServer::handle_chat(const json& body, Language language, httplib::Respon
   // which the page shows as a clear error.
   if (!stream->wait_first_piece()) {
     auto failure = stream->failure();
-    if (failure) return reply_json(response, 200, lectorin::failure(failure->code, failure->key, failure->args, language));
+    if (failure)
+      return reply_json(response, 200, lectorin::failure(failure->code, failure->key, failure->args, language));
   }
   response.status = 200;
   response.set_header("Cache-Control", "no-cache");
   response.set_header("X-Accel-Buffering", "no");
   // Exactly "text/event-stream": cpp-httplib compresses any other text type
   // for clients that accept it, and its compressor holds the whole stream back.
-  response.set_chunked_content_provider(
-      "text/event-stream", [stream, language](size_t, httplib::DataSink& sink) {
-        bool ended = false;
-        while (!ended) {
-          std::vector<StreamEvent> events = stream->take(kKeepAliveInterval);
-          std::string lines = events.empty() ? ": keep-alive\n\n" : "";  // while the model thinks silently
-          for (const StreamEvent& event : events) {
-            if (event.kind == StreamEvent::Kind::End) {
-              ended = true;
-              break;
-            }
-            const char* member = event.kind == StreamEvent::Kind::Thinking ? "thinking" : "content";
-            lines += event_line(json{{member, event.text}});
-          }
-          // A page that went away stops the upstream call; what arrived is kept.
-          if (!lines.empty() && !sink.write(lines.data(), lines.size())) {
-            stream->abort_upstream();
-            return false;
-          }
+  response.set_chunked_content_provider("text/event-stream", [stream, language](size_t, httplib::DataSink& sink) {
+    bool ended = false;
+    while (!ended) {
+      std::vector<StreamEvent> events = stream->take(kKeepAliveInterval);
+      std::string lines = events.empty() ? ": keep-alive\n\n" : "";  // while the model thinks silently
+      for (const StreamEvent& event : events) {
+        if (event.kind == StreamEvent::Kind::End) {
+          ended = true;
+          break;
         }
-        std::string last;
-        if (auto failure = stream->failure()) {
-          last = event_line(json{{"error", message_text(failure->key, failure->args, language)}});
-        } else {
-          last = "data: [DONE]\n\n";
-        }
-        sink.write(last.data(), last.size());
-        sink.done();
-        return true;
-      });
+        const char* member = event.kind == StreamEvent::Kind::Thinking ? "thinking" : "content";
+        lines += event_line(json{{member, event.text}});
+      }
+      // A page that went away stops the upstream call; what arrived is kept.
+      if (!lines.empty() && !sink.write(lines.data(), lines.size())) {
+        stream->abort_upstream();
+        return false;
+      }
+    }
+    std::string last;
+    if (auto failure = stream->failure()) {
+      last = event_line(json{{"error", message_text(failure->key, failure->args, language)}});
+    } else {
+      last = "data: [DONE]\n\n";
+    }
+    sink.write(last.data(), last.size());
+    sink.done();
+    return true;
+  });
 }
 
 }  // namespace lectorin

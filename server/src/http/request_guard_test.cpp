@@ -11,9 +11,14 @@ TEST(RequestGuard, HostMustBeOurLoopbackAddress) {
     bool allowed;
   };
   const Case cases[] = {
-      {"127.0.0.1:8080", true}, {"localhost:8080", true}, {"LOCALHOST:8080", true},
-      {"127.0.0.1:8081", false}, {"127.0.0.1", false},    {"evil.example:8080", false},
-      {"127.0.0.1.evil.example:8080", false},             {"", false},
+      {"127.0.0.1:8080", true},
+      {"localhost:8080", true},
+      {"LOCALHOST:8080", true},
+      {"127.0.0.1:8081", false},
+      {"127.0.0.1", false},
+      {"evil.example:8080", false},
+      {"127.0.0.1.evil.example:8080", false},
+      {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(host_allowed(c.host, 8080), c.allowed) << c.host;
 }

@@ -2,11 +2,11 @@
 
 #include <httplib.h>
 
-#include "http/plain_body.h"
-
 #include <fstream>
 #include <map>
 #include <sstream>
+
+#include "http/plain_body.h"
 
 namespace lectorin {
 namespace fs = std::filesystem;
@@ -107,7 +107,8 @@ void StaticFiles::serve(const httplib::Request& request, httplib::Response& resp
     response.set_header("Content-Security-Policy", kContentSecurityPolicy);
     response.set_header("Cache-Control", "no-cache");
   } else {
-    response.set_header("Cache-Control", is_hashed_asset(request.path) ? "public, max-age=31536000, immutable" : "no-cache");
+    response.set_header("Cache-Control",
+                        is_hashed_asset(request.path) ? "public, max-age=31536000, immutable" : "no-cache");
   }
   set_plain_body(response, std::move(body), content_type_for(*file));
 }

@@ -13,7 +13,8 @@ namespace lectorin {
 // The file under the web root that a URL path names, or nothing when the
 // path is unsafe (".." or "." segments, NUL, backslashes) or leaves the root,
 // also through a symbolic link. "/" names index.html.
-std::optional<std::filesystem::path> resolve_static_path(const std::filesystem::path& web_root, const std::string& url_path);
+std::optional<std::filesystem::path> resolve_static_path(const std::filesystem::path& web_root,
+                                                         const std::string& url_path);
 
 std::string content_type_for(const std::filesystem::path& file);
 

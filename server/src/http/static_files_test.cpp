@@ -28,8 +28,9 @@ TEST_F(StaticPaths, ResolvesFilesInsideTheRootOnly) {
   EXPECT_EQ(resolve_static_path(root(), "/"), fs::canonical(root() / "index.html"));
   EXPECT_EQ(resolve_static_path(root(), "/assets/index-abc123.js"), fs::canonical(root() / "assets/index-abc123.js"));
   EXPECT_EQ(resolve_static_path(root(), "//assets//index-abc123.js"), fs::canonical(root() / "assets/index-abc123.js"));
-  const char* refused[] = {"/../secret.txt", "/assets/../../secret.txt", "/./index.html", "/leak.txt",
-                           "/assets",        "/missing.js",              "relative",      "/a\\..\\secret.txt"};
+  const char* refused[] = {
+      "/../secret.txt", "/assets/../../secret.txt", "/./index.html", "/leak.txt", "/assets", "/missing.js",
+      "relative",       "/a\\..\\secret.txt"};
   for (const char* path : refused) EXPECT_FALSE(resolve_static_path(root(), path).has_value()) << path;
 }
 

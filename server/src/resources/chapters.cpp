@@ -40,8 +40,8 @@ json list_chapters(Store& s, const std::string& doc_id) {
 json create_chapter(Store& s, const std::string& doc_id, const std::string& title) {
   require_document(s, doc_id);
   std::string id = s.clock.new_id();
-  auto st = s.db.prepare(
-      "INSERT INTO chapters (id, document_id, title, position, time_created) VALUES (?, ?, ?, ?, ?)");
+  auto st =
+      s.db.prepare("INSERT INTO chapters (id, document_id, title, position, time_created) VALUES (?, ?, ?, ?, ?)");
   st.bind(1, id).bind(2, doc_id).bind(3, title);
   st.bind(4, next_position(s, "chapters", "document_id", doc_id)).bind(5, s.clock.now()).run();
   touch_document(s, doc_id);

@@ -18,8 +18,8 @@ constexpr const char* kColumns =
     "SELECT id, type, parent_id, draft_id, chapter_id, time_created, document_id FROM conversations";
 
 json conversation_row(const Statement& st) {
-  return json{{"id", st.text(0)},       {"type", st.text(1)},      {"parentId", st.text(2)},
-              {"draftId", st.text(3)},  {"chapterId", st.text(4)}, {"timeCreated", st.text(5)}};
+  return json{{"id", st.text(0)},      {"type", st.text(1)},      {"parentId", st.text(2)},
+              {"draftId", st.text(3)}, {"chapterId", st.text(4)}, {"timeCreated", st.text(5)}};
 }
 
 void require_type(const std::string& type) {

@@ -6,11 +6,12 @@
 namespace lectorin {
 namespace {
 
-constexpr const char* kColumns = "SELECT id, title, description, template_id, time_created, time_updated FROM documents";
+constexpr const char* kColumns =
+    "SELECT id, title, description, template_id, time_created, time_updated FROM documents";
 
 json document_row(const Statement& st) {
-  return json{{"id", st.text(0)},           {"title", st.text(1)},       {"description", st.text(2)},
-              {"templateId", st.text(3)},   {"timeCreated", st.text(4)}, {"timeUpdated", st.text(5)}};
+  return json{{"id", st.text(0)},         {"title", st.text(1)},       {"description", st.text(2)},
+              {"templateId", st.text(3)}, {"timeCreated", st.text(4)}, {"timeUpdated", st.text(5)}};
 }
 
 }  // namespace

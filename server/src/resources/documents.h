@@ -8,7 +8,8 @@ namespace lectorin {
 
 json list_documents(Store& s);
 json get_document(Store& s, const std::string& doc_id);
-json create_document(Store& s, const std::string& title, const std::string& description, const std::string& template_id);
+json create_document(Store& s, const std::string& title, const std::string& description,
+                     const std::string& template_id);
 json update_document(Store& s, const std::string& doc_id, const std::optional<std::string>& title,
                      const std::optional<std::string>& description);
 void delete_document(Store& s, const std::string& doc_id);

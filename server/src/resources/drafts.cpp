@@ -13,8 +13,8 @@ std::string sql(const char* a, const char* b = "", const char* c = "", const cha
 }
 
 std::vector<std::string> version_ids(Store& s, const VersionTable& t, const std::string& owner_id) {
-  auto st = s.db.prepare(sql("SELECT id FROM ", t.drafts, " WHERE ", t.owner_column,
-                             " = ? ORDER BY time_created DESC, rowid DESC"));
+  auto st = s.db.prepare(
+      sql("SELECT id FROM ", t.drafts, " WHERE ", t.owner_column, " = ? ORDER BY time_created DESC, rowid DESC"));
   st.bind(1, owner_id);
   std::vector<std::string> ids;
   while (st.step()) ids.push_back(st.text(0));
@@ -88,7 +88,10 @@ void delete_version(Store& s, const VersionTable& t, const std::string& doc_id, 
                     const std::string& draft_id) {
   require_version(s, t, owner_id, draft_id);
   s.db.prepare(sql("DELETE FROM ", t.drafts, " WHERE id = ?")).bind(1, draft_id).run();
-  s.db.prepare("DELETE FROM conversations WHERE document_id = ? AND draft_id = ?").bind(1, doc_id).bind(2, draft_id).run();
+  s.db.prepare("DELETE FROM conversations WHERE document_id = ? AND draft_id = ?")
+      .bind(1, doc_id)
+      .bind(2, draft_id)
+      .run();
   touch_document(s, doc_id);
   if (current_of(s, t, owner_id) != draft_id) return;
   std::vector<std::string> remaining = version_ids(s, t, owner_id);

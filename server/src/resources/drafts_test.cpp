@@ -29,7 +29,8 @@ TEST(FirstPageIds, KeepsTheCurrentVersionOnThePage) {
       {4, "gone", {"v1", "v2", "v3", "v4"}},  // a current id that is not a version
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(first_page_ids(versions(c.count), c.current, 6), c.expected) << c.count << " versions, current " << c.current;
+    EXPECT_EQ(first_page_ids(versions(c.count), c.current, 6), c.expected)
+        << c.count << " versions, current " << c.current;
   }
 }
 

@@ -59,8 +59,8 @@ json list_paragraphs(Store& s, const std::string& doc_id, const std::string& cha
 json create_paragraph(Store& s, const std::string& doc_id, const std::string& chapter_id, const std::string& name) {
   require_chapter(s, doc_id, chapter_id);
   std::string id = s.clock.new_id();
-  auto st = s.db.prepare(
-      "INSERT INTO paragraphs (id, chapter_id, name, position, time_created) VALUES (?, ?, ?, ?, ?)");
+  auto st =
+      s.db.prepare("INSERT INTO paragraphs (id, chapter_id, name, position, time_created) VALUES (?, ?, ?, ?, ?)");
   st.bind(1, id).bind(2, chapter_id).bind(3, name);
   st.bind(4, next_position(s, "paragraphs", "chapter_id", chapter_id)).bind(5, s.clock.now()).run();
   touch_document(s, doc_id);

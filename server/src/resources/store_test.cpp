@@ -48,7 +48,9 @@ class StoreTest : public ::testing::Test {
     });
   }
   std::string save(const Book& b, const std::string& text) {
-    return run([&](Store& s) { return create_version(s, kParagraphVersions, b.doc, b.paragraph, text)["id"].get<std::string>(); });
+    return run([&](Store& s) {
+      return create_version(s, kParagraphVersions, b.doc, b.paragraph, text)["id"].get<std::string>();
+    });
   }
   std::string current(const Book& b) {
     return run([&](Store& s) { return list_paragraphs(s, b.doc, b.chapter)[0]["currentDraftId"].get<std::string>(); });
@@ -131,16 +133,23 @@ TEST_F(StoreTest, DeletingAChapterTakesItsConversationsAlong) {
 
 TEST_F(StoreTest, ParagraphReviewRecordsTheParagraphsChapter) {
   Book b = make_book();
-  json conversation = run([&](Store& s) { return create_conversation(s, b.doc, {"paragraph_review", b.paragraph, "", ""}); });
+  json conversation = run([&](Store& s) {
+    return create_conversation(s, b.doc, {"paragraph_review", b.paragraph, "", ""});
+  });
   EXPECT_EQ(conversation["chapterId"], b.chapter);
-  EXPECT_EQ(code_of([&] { run([&](Store& s) { create_conversation(s, b.doc, {"gossip", b.doc, "", ""}); }); }),
+  EXPECT_EQ(code_of([&] { run([&](Store& s) {
+                            create_conversation(s, b.doc, {"gossip", b.doc, "", ""});
+                          }); }),
             err::kBadRequest);
 }
 
 TEST_F(StoreTest, AnswersCountInTheOrderTheyArrive) {
   Book b = make_book();
-  std::string conv = run([&](Store& s) { return create_conversation(s, b.doc, {"casual", b.doc, "", ""})["id"].get<std::string>(); });
-  std::string turn = run([&](Store& s) { return create_turn(s, b.doc, conv, "问题", false, std::nullopt)["id"].get<std::string>(); });
+  std::string conv = run([&](Store& s) {
+    return create_conversation(s, b.doc, {"casual", b.doc, "", ""})["id"].get<std::string>();
+  });
+  std::string turn =
+      run([&](Store& s) { return create_turn(s, b.doc, conv, "问题", false, std::nullopt)["id"].get<std::string>(); });
   run([&](Store& s) { add_answer(s, turn, {"first", "thought"}); });
   json turn_after = run([&](Store& s) { return add_answer(s, turn, {"second", ""}); });
   EXPECT_EQ(turn_after["currentAnswerIndex"], 1);

@@ -15,7 +15,8 @@ json make_templates() {
   json novel = {
       {"id", "novel"},
       {"name", text("长篇小说", "Novel")},
-      {"desc", text("章节分明的长篇虚构作品，配大纲、人物与世界观", "Long fiction in chapters, with outline, characters and world")},
+      {"desc", text("章节分明的长篇虚构作品，配大纲、人物与世界观",
+                    "Long fiction in chapters, with outline, characters and world")},
       {"summary",
        text("适合**长篇小说**与连载。\n\n- **大纲**：故事主线与章节安排\n- **人物**：角色小传与关系\n- **世界观**："
             "时代、地理与规则\n\nAI 编辑审阅时会参考这些资料，检查情节、人物与设定是否前后一致。",
@@ -29,7 +30,8 @@ json make_templates() {
   json essay = {
       {"id", "essay"},
       {"name", text("长篇论述", "Long essay")},
-      {"desc", text("论文、评论与长篇随笔，配论点与参考资料", "Theses, criticism and long essays, with argument and sources")},
+      {"desc",
+       text("论文、评论与长篇随笔，配论点与参考资料", "Theses, criticism and long essays, with argument and sources")},
       {"summary",
        text("适合**论文、评论与长篇随笔**。\n\n- **提纲**：论证结构\n- **核心论点**：想要说服读者的主张\n- "
             "**参考资料**：引文与出处\n\nAI 编辑会关注论证是否严密、引用是否妥当、行文是否清晰。",
@@ -43,7 +45,8 @@ json make_templates() {
   json memoir = {
       {"id", "memoir"},
       {"name", text("非虚构纪实", "Memoir & nonfiction")},
-      {"desc", text("回忆录、传记与纪实写作，配时间线与人物", "Memoirs, biographies and reportage, with timeline and people")},
+      {"desc",
+       text("回忆录、传记与纪实写作，配时间线与人物", "Memoirs, biographies and reportage, with timeline and people")},
       {"summary",
        text("适合**回忆录、传记与纪实作品**。\n\n- **时间线**：事件的先后与年代\n- **人物**：书中出现的真实人物\n- "
             "**素材笔记**：采访、日记与档案摘录\n\nAI 编辑会留意事实与时间是否一致、叙述是否真切。",

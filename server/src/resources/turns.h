@@ -15,7 +15,8 @@ json list_turns(Store& s, const std::string& doc_id, const std::string& conv_id)
 json create_turn(Store& s, const std::string& doc_id, const std::string& conv_id, const std::string& question,
                  bool question_visible, const std::optional<Answer>& answer);
 // convId is checked when given; the reply names the turn's conversation.
-json get_turn(Store& s, const std::string& doc_id, const std::string& turn_id, const std::optional<std::string>& conv_id);
+json get_turn(Store& s, const std::string& doc_id, const std::string& turn_id,
+              const std::optional<std::string>& conv_id);
 void select_answer(Store& s, const std::string& doc_id, const std::string& turn_id,
                    const std::optional<std::string>& conv_id, int64_t index);
 // Stores an answer as the turn's newest and makes it the one that counts.

@@ -1,9 +1,8 @@
 #pragma once
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "settings/secret_keeper.h"

@@ -64,7 +64,10 @@ TEST(Backups, SoundOrMissingDatabaseIsLeftAlone) {
   TempDir dir;
   fs::path file = dir.path() / "lectorin.db";
   EXPECT_FALSE(recover_database(file, dir.path() / "backups", "s").has_value());
-  { Database db(file); fill(db, "x"); }
+  {
+    Database db(file);
+    fill(db, "x");
+  }
   EXPECT_FALSE(recover_database(file, dir.path() / "backups", "s").has_value());
   EXPECT_EQ(values(file), std::vector<std::string>{"x"});
 }

@@ -190,8 +190,8 @@ Statement Database::prepare(std::string_view sql) {
   auto found = kept_.find(sql);
   if (found == kept_.end()) {
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                                nullptr);
+    int rc =
+        sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK) throw_sqlite(db_, rc);
     found = kept_.emplace(std::string(sql), Kept{stmt, false}).first;
   }
@@ -207,9 +207,7 @@ int64_t Database::user_version() {
   return st.integer(0);
 }
 
-void Database::set_user_version(int64_t version) {
-  exec("PRAGMA user_version=" + std::to_string(version));
-}
+void Database::set_user_version(int64_t version) { exec("PRAGMA user_version=" + std::to_string(version)); }
 
 std::string Database::quick_check() {
   Statement st(db_, "PRAGMA quick_check");

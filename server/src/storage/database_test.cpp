@@ -1,10 +1,11 @@
 // The connection keeps compiled statements; reusing one must not leak the
 // bindings or the position of its last use.
+#include "storage/database.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "storage/database.h"
 #include "testing/temp_dir.h"
 
 namespace lectorin {

@@ -31,8 +31,8 @@ bool starts_with(std::string_view text, std::string_view prefix) { return text.s
 
 bool is_chinese_numeral(uint32_t cp) {
   static constexpr std::u32string_view kNumerals = U"〇零一二三四五六七八九十百千万两壹贰叁肆伍陆柒捌玖拾佰仟";
-  return (cp >= '0' && cp <= '9') || (cp >= 0xff10 && cp <= 0xff19) || kNumerals.find(static_cast<char32_t>(cp)) !=
-                                                                            std::u32string_view::npos;
+  return (cp >= '0' && cp <= '9') || (cp >= 0xff10 && cp <= 0xff19) ||
+         kNumerals.find(static_cast<char32_t>(cp)) != std::u32string_view::npos;
 }
 
 bool ends_like_sentence(std::string_view line) {
@@ -61,14 +61,16 @@ std::optional<std::string> chinese_heading(std::string_view line) {
 bool is_roman_or_digits(std::string_view word) {
   if (word.empty()) return false;
   bool digits = std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
-  bool roman = std::all_of(word.begin(), word.end(), [](char c) { return std::string_view("IVXLCDMivxlcdm").find(c) != std::string_view::npos; });
+  bool roman = std::all_of(word.begin(), word.end(),
+                           [](char c) { return std::string_view("IVXLCDMivxlcdm").find(c) != std::string_view::npos; });
   return digits || roman;
 }
 
 std::optional<std::string> english_heading(std::string_view line) {
   if (line.size() < 9 || line.size() > 100) return std::nullopt;
   std::string lower(line.substr(0, 8));
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (lower != "chapter ") return std::nullopt;
   std::string_view rest = line.substr(8);
   size_t end = rest.find_first_of(" .:-\t");
@@ -79,7 +81,8 @@ std::optional<std::string> english_heading(std::string_view line) {
 std::optional<std::string> markdown_heading(std::string_view line) {
   size_t marks = 0;
   while (marks < line.size() && line[marks] == '#') ++marks;
-  if (marks == 0 || marks > 6 || marks >= line.size() || (line[marks] != ' ' && line[marks] != '\t')) return std::nullopt;
+  if (marks == 0 || marks > 6 || marks >= line.size() || (line[marks] != ' ' && line[marks] != '\t'))
+    return std::nullopt;
   std::string_view title = trim(line.substr(marks));
   while (!title.empty() && title.back() == '#') title.remove_suffix(1);
   title = trim(title);
@@ -148,8 +151,9 @@ std::vector<Piece> pieces_of(std::string_view body, size_t target) {
   std::vector<std::string_view> block_lines;
   auto flush_block = [&] {
     if (block_lines.empty()) return;
-    std::string_view block(block_lines.front().data(),
-                           static_cast<size_t>(block_lines.back().data() + block_lines.back().size() - block_lines.front().data()));
+    std::string_view block(
+        block_lines.front().data(),
+        static_cast<size_t>(block_lines.back().data() + block_lines.back().size() - block_lines.front().data()));
     block_lines.clear();
     if (utf8_count(block) <= target) {
       pieces.push_back({block, "\n\n"});
@@ -241,8 +245,8 @@ std::vector<SplitChapter> split_text(std::string_view raw, const std::string& op
   std::vector<SplitChapter> chapters;
   bool has_headings = sections.size() > 1;
   for (const Section& section : sections) {
-    std::string_view body = std::string_view(text).substr(std::min(section.begin, text.size()),
-                                                          section.end > section.begin ? section.end - section.begin : 0);
+    std::string_view body = std::string_view(text).substr(
+        std::min(section.begin, text.size()), section.end > section.begin ? section.end - section.begin : 0);
     std::vector<std::string> paragraphs = cut_paragraphs(body, target);
     if (!section.title && paragraphs.empty()) continue;
     std::string title = section.title ? *section.title : (has_headings ? opening_title : only_title);

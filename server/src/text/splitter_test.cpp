@@ -107,8 +107,10 @@ TEST(CutParagraphs, NoTextIsLost) {
   std::string kept;
   for (const auto& p : paragraphs) kept += p;
   std::string expected_letters, kept_letters;
-  for (char c : text) if (!std::isspace(static_cast<unsigned char>(c))) expected_letters += c;
-  for (char c : kept) if (!std::isspace(static_cast<unsigned char>(c))) kept_letters += c;
+  for (char c : text)
+    if (!std::isspace(static_cast<unsigned char>(c))) expected_letters += c;
+  for (char c : kept)
+    if (!std::isspace(static_cast<unsigned char>(c))) kept_letters += c;
   EXPECT_EQ(kept_letters, expected_letters);
 }
 
