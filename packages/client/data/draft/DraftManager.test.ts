@@ -1,12 +1,12 @@
 import { t } from "../../core/i18n/t";
 import { RpcError } from "../../core/rpc/rpc";
 import { getToast } from "../../core/ui/toast";
-import { fakeRpc } from "../fakeRpc";
+import { fakeRpc } from "../../test/fakeRpc";
 import { ChapterStore } from "../stores/ChapterStore";
 import { ParagraphDraftStore } from "../stores/ParagraphDraftStore";
 import { ParagraphStore } from "../stores/ParagraphStore";
 import { DraftManager, SNAPSHOT_DELAY_MS, type DraftView } from "./DraftManager";
-import { fixtureServer } from "./fixtureServer";
+import { fixtureServer } from "../../test/fixtureServer";
 import { getDraftSnapshot, saveDraftSnapshot } from "./snapshots";
 
 vi.mock("../../core/rpc/rpc", async (importOriginal) => ({

@@ -1,4 +1,4 @@
-import { fakeRpc } from "../fakeRpc";
+import { fakeRpc } from "../../test/fakeRpc";
 import type { Conversation, ConversationType } from "../types";
 import * as conversations from "./ConversationStore";
 import { ReviewTriggerStore, consumeFocus, startReview } from "./ReviewTriggerStore";

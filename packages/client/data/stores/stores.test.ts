@@ -1,6 +1,6 @@
 import { PluginHandledError } from "../../core/rpc/rpc";
 import { eventBus } from "../eventBus";
-import { fakeRpc } from "../fakeRpc";
+import { fakeRpc } from "../../test/fakeRpc";
 import * as attachments from "./AttachmentStore";
 import * as chapters from "./ChapterStore";
 import * as documents from "./DocumentStore";

@@ -1,8 +1,8 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { t } from "../../core/i18n/t";
 import { useDraftManager } from "../draft/useDraftManager";
-import { fixtureServer } from "../draft/fixtureServer";
-import { fakeRpc } from "../fakeRpc";
+import { fixtureServer } from "../../test/fixtureServer";
+import { fakeRpc } from "../../test/fakeRpc";
 import { UnsavedDialog } from "./UnsavedDialog";
 import { useBeforeUnloadGuard } from "./useBeforeUnloadGuard";
 import { useIsMobile } from "./useIsMobile";

@@ -1,8 +1,8 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { t } from "../../core/i18n/t";
-import { fixtureServer } from "../../data/draft/fixtureServer";
-import { fakeRpc } from "../../data/fakeRpc";
+import { fixtureServer } from "../../test/fixtureServer";
+import { fakeRpc } from "../../test/fakeRpc";
 import { loadChapters } from "../../data/stores/ChapterStore";
 import { Sidebar, type SidebarProps } from "./Sidebar";
 

@@ -1,5 +1,5 @@
-import type { Responder } from "../fakeRpc";
-import type { Paragraph, ParagraphDraft } from "../types";
+import type { Responder } from "./fakeRpc";
+import type { Paragraph, ParagraphDraft } from "../data/types";
 
 // A small in-memory document for tests of the draft manager, answering the
 // calls it makes.
