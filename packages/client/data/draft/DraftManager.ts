@@ -4,23 +4,18 @@ import { errCodeOf } from "../../core/rpc/rpc";
 import { showErrorToast, showToast } from "../../core/ui/toast";
 import * as attachmentOps from "../stores/AttachmentStore";
 import { AttachmentStore } from "../stores/AttachmentStore";
-import { ChapterStore, loadChapters } from "../stores/ChapterStore";
+import { ChapterStore } from "../stores/ChapterStore";
 import * as draftOps from "../stores/ParagraphDraftStore";
 import { ParagraphDraftStore } from "../stores/ParagraphDraftStore";
-import {
-  ParagraphStore,
-  findParagraph,
-  loadParagraphs,
-  updateParagraphDraftId,
-} from "../stores/ParagraphStore";
+import { ParagraphStore, findParagraph, updateParagraphDraftId } from "../stores/ParagraphStore";
 import type { Attachment, AttachmentDraft, ParagraphDraft, Template } from "../types";
-import { runPool } from "./runPool";
+import { DocumentBoot } from "./documentBoot";
 import { clearDraftSnapshot, getDraftSnapshot, saveDraftSnapshot } from "./snapshots";
 
-// The edit page's model of the text being edited: it boots the open document
-// into the stores, follows the edit target, keeps unsaved text in snapshots,
-// saves, and chooses and deletes versions. Plain TypeScript; `useDraftManager`
-// adapts it to React.
+// The edit page's model of the text being edited: it follows the edit target,
+// keeps unsaved text in snapshots, saves, and chooses and deletes versions;
+// `DocumentBoot` loads the open document into the stores. Plain TypeScript;
+// `useDraftManager` adapts it to React.
 
 export const SNAPSHOT_DELAY_MS = 500;
 
@@ -141,11 +136,12 @@ export class DraftManager {
   private lastTargetKey = "";
   private pending: PendingSnapshot | null = null;
   private snapshotTimer: ReturnType<typeof setTimeout> | undefined;
-  private seenChapters = new Set<string>();
-  private bootedDocument: string | undefined;
-  private bootRun = 0;
-  private bootInProgress = false;
-  private visitedTemplate = "";
+  private readonly boot = new DocumentBoot({
+    docId: () => this.inputs.docId,
+    template: () => this.inputs.template,
+    booting: () => this.state.booting,
+    setBooting: (booting) => this.set({ booting }),
+  });
   private contentSignature: unknown[] = [];
   private unsubscribers: (() => void)[] = [];
 
@@ -166,14 +162,14 @@ export class DraftManager {
     window.addEventListener("beforeunload", flushOnLeave);
     this.unsubscribers = [
       ChapterStore.subscribe(() => {
-        this.loadChaptersAddedLater();
+        this.boot.loadChaptersAddedLater();
         onStores();
       }),
       ParagraphStore.subscribe(onStores),
       ParagraphDraftStore.subscribe(onStores),
       AttachmentStore.subscribe(onStores),
       this.store.subscribe((state, previous) => {
-        if (previous.booting && !state.booting) this.loadChaptersAddedLater();
+        if (previous.booting && !state.booting) this.boot.loadChaptersAddedLater();
       }),
       () => window.removeEventListener("pagehide", flushOnLeave),
       () => window.removeEventListener("beforeunload", flushOnLeave),
@@ -184,11 +180,9 @@ export class DraftManager {
   detach(): void {
     for (const unsubscribe of this.unsubscribers) unsubscribe();
     this.unsubscribers = [];
-    this.bootRun += 1;
-    this.bootInProgress = false;
+    this.boot.cancel();
     this.flushSnapshot();
     this.inputsDocId = undefined;
-    this.visitedTemplate = "";
   }
 
   setInputs(next: DraftManagerInputs): void {
@@ -198,9 +192,9 @@ export class DraftManager {
       this.inputsDocId = next.docId;
       // The pending snapshot goes to the document it was typed in.
       this.flushSnapshot();
-      void this.boot(next.docId);
+      void this.boot.start(next.docId);
     }
-    this.visitTemplateAttachments();
+    this.boot.visitTemplateAttachments();
     const selection = next.view.selection;
     if (selection && selection !== previous.view.selection) this.loadSelectedVersions(selection);
     const chosenAgain =
@@ -208,96 +202,6 @@ export class DraftManager {
       next.view.editingAttachmentId !== previous.view.editingAttachmentId;
     if (chosenAgain || next.docId !== previous.docId) this.refreshContent();
     else this.onStoresChanged();
-  }
-
-  // ---- boot -------------------------------------------------------------
-
-  private async boot(docId: string): Promise<void> {
-    this.seenChapters = new Set();
-    this.bootRun += 1;
-    if (!docId) return;
-    const run = this.bootRun;
-    if (docId !== this.bootedDocument) {
-      this.bootedDocument = docId;
-      this.set({ booting: true });
-    }
-    this.bootInProgress = true;
-    const cancelled = (): boolean => run !== this.bootRun;
-    const stillHeld = (): boolean => !cancelled() && ChapterStore.getState().docId === docId;
-    try {
-      await loadChapters(docId);
-      await attachmentOps.loadAttachments(docId);
-      if (!stillHeld()) return;
-      const chapters = ChapterStore.getState().chapters;
-      for (const chapter of chapters) this.seenChapters.add(chapter.id);
-      await runPool(chapters, (chapter) => loadParagraphs(docId, chapter.id));
-      if (!stillHeld()) return;
-      // The first page of versions of every paragraph, a chapter per call.
-      await runPool(chapters, (chapter) => draftOps.loadChapterDrafts(docId, chapter.id));
-      const template = this.inputs.template;
-      if (template && stillHeld()) {
-        this.visitedTemplate = `${docId}:${template.id}`;
-        for (const { type } of template.attachments) {
-          if (!stillHeld()) return;
-          await attachmentOps.ensureAttachment(docId, type);
-          await attachmentOps.loadDrafts(docId, type);
-        }
-      }
-      if (!cancelled()) this.set({ booting: false });
-    } catch (error) {
-      console.error("[boot] failed to load document", error);
-      if (!cancelled()) {
-        this.set({ booting: false });
-        showErrorToast(t("error.loadFailed"));
-      }
-    } finally {
-      if (!cancelled()) {
-        this.bootInProgress = false;
-        this.visitTemplateAttachments();
-      }
-    }
-  }
-
-  private loadChaptersAddedLater(): void {
-    const { docId } = this.inputs;
-    if (!docId || this.state.booting || ChapterStore.getState().docId !== docId) return;
-    const added = ChapterStore.getState().chapters.filter((chapter) => !this.seenChapters.has(chapter.id));
-    if (added.length === 0) return;
-    for (const chapter of added) this.seenChapters.add(chapter.id);
-    runPool(added, async (chapter) => {
-      if (ChapterStore.getState().docId !== docId) return;
-      await loadParagraphs(docId, chapter.id);
-      const paragraphs = ParagraphStore.getState().paragraphsByChapter[chapter.id] ?? [];
-      await runPool(paragraphs, (paragraph) => draftOps.loadDrafts(docId, chapter.id, paragraph.id));
-    }).catch(() => {
-      // A chapter that fails to load shows as empty; the writer can reopen the document.
-    });
-  }
-
-  // Loads the attachments of a template that became known after the boot
-  // began. Waits for a running boot, which loads them itself, so no version
-  // list is asked for twice.
-  private visitTemplateAttachments(): void {
-    const { docId, template } = this.inputs;
-    if (!docId || !template || this.bootInProgress) return;
-    const visit = `${docId}:${template.id}`;
-    if (visit === this.visitedTemplate) return;
-    this.visitedTemplate = visit;
-    const loaded = new Set(Object.keys(AttachmentStore.getState().draftsByAttachment));
-    const holdsAnother = (): boolean => {
-      const held = AttachmentStore.getState().docId;
-      return held !== null && held !== docId;
-    };
-    void (async () => {
-      for (const { type } of template.attachments) {
-        if (holdsAnother()) return;
-        if (loaded.has(type) && AttachmentStore.getState().docId === docId) continue;
-        await attachmentOps.ensureAttachment(docId, type);
-        await attachmentOps.loadDrafts(docId, type);
-      }
-    })().catch(() => {
-      // Not shown: the attachment's view asks again when opened.
-    });
   }
 
   private loadSelectedVersions(selection: Selection): void {
