@@ -8,9 +8,10 @@ import { ChapterStore } from "../stores/ChapterStore";
 import * as draftOps from "../stores/ParagraphDraftStore";
 import { ParagraphDraftStore } from "../stores/ParagraphDraftStore";
 import { ParagraphStore, findParagraph, updateParagraphDraftId } from "../stores/ParagraphStore";
-import type { Attachment, AttachmentDraft, ParagraphDraft, Template } from "../types";
+import type { Attachment, Template } from "../types";
 import { DocumentBoot } from "./documentBoot";
 import { clearDraftSnapshot, getDraftSnapshot, saveDraftSnapshot } from "./snapshots";
+import { NO_VIEW, targetKeyOf, targetVersions, type DraftView, type Selection, type Version } from "./target";
 
 // The edit page's model of the text being edited: it follows the edit target,
 // keeps unsaved text in snapshots, saves, and chooses and deletes versions;
@@ -19,17 +20,8 @@ import { clearDraftSnapshot, getDraftSnapshot, saveDraftSnapshot } from "./snaps
 
 export const SNAPSHOT_DELAY_MS = 500;
 
-export interface Selection {
-  chapterId: string;
-  paragraphId: string;
-}
-
-export interface DraftView {
-  selection: Selection | null;
-  editingAttachmentId: string | null;
-  viewingChapterId: string | null;
-  viewingFullText: boolean;
-}
+// The view and version types belong to the target; callers know them as the draft manager's.
+export type { DraftView, Selection, Version } from "./target";
 
 export interface DraftManagerInputs {
   docId: string;
@@ -45,20 +37,11 @@ export interface DraftManagerState {
   contentLoading: boolean;
 }
 
-export type Version = ParagraphDraft | AttachmentDraft;
-
 interface PendingSnapshot {
   docId: string;
   key: string;
   content: string;
 }
-
-const NO_VIEW: DraftView = {
-  selection: null,
-  editingAttachmentId: null,
-  viewingChapterId: null,
-  viewingFullText: false,
-};
 
 // Faults of the data directory that every retry meets again until the writer
 // frees space or fixes the folder: the server's own words say which.
@@ -68,56 +51,6 @@ function saveFailureText(error: unknown): string {
   const errCode = errCodeOf(error);
   if (errCode && STORAGE_FAULTS.has(errCode) && error instanceof Error) return error.message;
   return t("error.saveFailed");
-}
-
-export function targetKeyOf(view: DraftView): string {
-  if (view.selection) return `p:${view.selection.chapterId}/${view.selection.paragraphId}`;
-  if (view.editingAttachmentId) return `a:${view.editingAttachmentId}`;
-  return "";
-}
-
-export interface TargetVersions {
-  drafts: Version[];
-  current: Version | null;
-  attachment: Attachment | null;
-  hasMore: boolean;
-}
-
-const NO_VERSIONS: TargetVersions = { drafts: [], current: null, attachment: null, hasMore: false };
-
-// The versions of the edit target as the stores hold them for `docId`.
-export function targetVersions(docId: string, view: DraftView): TargetVersions {
-  const { selection, editingAttachmentId } = view;
-  if (editingAttachmentId) {
-    const held = AttachmentStore.getState();
-    if (held.docId !== docId) return NO_VERSIONS;
-    const attachment = held.attachments[editingAttachmentId] ?? null;
-    const drafts = held.draftsByAttachment[editingAttachmentId] ?? [];
-    const current =
-      attachment && drafts.length > 0
-        ? (drafts.find((draft) => draft.id === attachment.currentDraftId) ?? drafts[0])
-        : null;
-    return { drafts, current, attachment, hasMore: held.hasMoreByAttachment[editingAttachmentId] ?? false };
-  }
-  if (selection) {
-    const held = ParagraphDraftStore.getState();
-    if (held.docId !== docId) return NO_VERSIONS;
-    const drafts = held.draftsByParagraph[selection.paragraphId] ?? [];
-    const currentId =
-      ParagraphStore.getState().docId === docId
-        ? findParagraph(selection.chapterId, selection.paragraphId)?.currentDraftId
-        : undefined;
-    // A paragraph without a current version shows an empty editor.
-    const current =
-      currentId && drafts.length > 0 ? (drafts.find((draft) => draft.id === currentId) ?? drafts[0]) : null;
-    return {
-      drafts,
-      current,
-      attachment: null,
-      hasMore: held.hasMoreByParagraph[selection.paragraphId] ?? false,
-    };
-  }
-  return NO_VERSIONS;
 }
 
 export class DraftManager {

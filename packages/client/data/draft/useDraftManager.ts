@@ -6,7 +6,8 @@ import { ChapterStore } from "../stores/ChapterStore";
 import { ParagraphDraftStore } from "../stores/ParagraphDraftStore";
 import { ParagraphStore } from "../stores/ParagraphStore";
 import type { Template } from "../types";
-import { DraftManager, targetVersions, type DraftView } from "./DraftManager";
+import { DraftManager } from "./DraftManager";
+import { targetVersions, type DraftView } from "./target";
 import { buildAttachmentBlock, buildFullText, buildReviewContext, chapterText } from "./texts";
 
 // React's view of one `DraftManager`, living as long as the edit page.
