@@ -1,17 +1,23 @@
 import { createStore } from "zustand/vanilla";
 import { t } from "../../core/i18n/t";
-import { errCodeOf } from "../../core/rpc/rpc";
 import { showErrorToast, showToast } from "../../core/ui/toast";
 import * as attachmentOps from "../stores/AttachmentStore";
 import { AttachmentStore } from "../stores/AttachmentStore";
-import { ChapterStore } from "../stores/ChapterStore";
+import { ChapterStore, type ChapterState } from "../stores/ChapterStore";
 import * as draftOps from "../stores/ParagraphDraftStore";
 import { ParagraphDraftStore } from "../stores/ParagraphDraftStore";
-import { ParagraphStore, findParagraph, updateParagraphDraftId } from "../stores/ParagraphStore";
+import {
+  ParagraphStore,
+  findParagraph,
+  updateParagraphDraftId,
+  type ParagraphState,
+} from "../stores/ParagraphStore";
 import type { Attachment, Template } from "../types";
 import { DocumentBoot } from "./documentBoot";
+import { failureText } from "./failureText";
+import { holdsUnsavedText, pruneDeletedTargets, removedIds } from "./snapshotPruning";
 import { clearDraftSnapshot, getDraftSnapshot, saveDraftSnapshot } from "./snapshots";
-import { NO_VIEW, targetKeyOf, targetVersions, type DraftView, type Selection, type Version } from "./target";
+import { NO_VIEW, targetKeyOf, targetVersions, versionsLoaded, type DraftView, type Version } from "./target";
 
 // The edit page's model of the text being edited: it follows the edit target,
 // keeps unsaved text in snapshots, saves, and chooses and deletes versions;
@@ -35,22 +41,15 @@ export interface DraftManagerState {
   saving: boolean;
   booting: boolean;
   contentLoading: boolean;
+  // The target's versions failed to load: the editor stays closed, since
+  // text typed there would stand for nothing stored, until a retry loads them.
+  versionsFailed: boolean;
 }
 
 interface PendingSnapshot {
   docId: string;
   key: string;
   content: string;
-}
-
-// Faults of the data directory that every retry meets again until the writer
-// frees space or fixes the folder: the server's own words say which.
-const STORAGE_FAULTS = new Set(["DISK_FULL", "READ_ONLY"]);
-
-function saveFailureText(error: unknown): string {
-  const errCode = errCodeOf(error);
-  if (errCode && STORAGE_FAULTS.has(errCode) && error instanceof Error) return error.message;
-  return t("error.saveFailed");
 }
 
 export class DraftManager {
@@ -60,6 +59,7 @@ export class DraftManager {
     saving: false,
     booting: true,
     contentLoading: false,
+    versionsFailed: false,
   }));
 
   private inputs: DraftManagerInputs = { docId: "", template: null, view: NO_VIEW };
@@ -67,11 +67,18 @@ export class DraftManager {
   private inputsDocId: string | undefined;
   private edited = false;
   private lastTargetKey = "";
+  // The target whose snapshot has been looked at: the first time its
+  // versions are held after it was entered, which may be after a retry.
+  private snapshotCheckedKey = "";
   private pending: PendingSnapshot | null = null;
   private snapshotTimer: ReturnType<typeof setTimeout> | undefined;
+  // The save running for each document and target: a second request for the
+  // same target waits for it and shares its outcome.
+  private readonly saves = new Map<string, Promise<boolean>>();
   private readonly boot = new DocumentBoot({
     docId: () => this.inputs.docId,
     template: () => this.inputs.template,
+    openTargetKey: () => targetKeyOf(this.inputs.view),
     booting: () => this.state.booting,
     setBooting: (booting) => this.set({ booting }),
   });
@@ -94,11 +101,15 @@ export class DraftManager {
     window.addEventListener("pagehide", flushOnLeave);
     window.addEventListener("beforeunload", flushOnLeave);
     this.unsubscribers = [
-      ChapterStore.subscribe(() => {
+      ChapterStore.subscribe((state, previous) => {
         this.boot.loadChaptersAddedLater();
+        this.pruneDeletedChapters(state, previous);
         onStores();
       }),
-      ParagraphStore.subscribe(onStores),
+      ParagraphStore.subscribe((state, previous) => {
+        this.pruneDeletedParagraphs(state, previous);
+        onStores();
+      }),
       ParagraphDraftStore.subscribe(onStores),
       AttachmentStore.subscribe(onStores),
       this.store.subscribe((state, previous) => {
@@ -128,25 +139,41 @@ export class DraftManager {
       void this.boot.start(next.docId);
     }
     this.boot.visitTemplateAttachments();
-    const selection = next.view.selection;
-    if (selection && selection !== previous.view.selection) this.loadSelectedVersions(selection);
     const chosenAgain =
-      selection !== previous.view.selection ||
+      next.view.selection !== previous.view.selection ||
       next.view.editingAttachmentId !== previous.view.editingAttachmentId;
+    if (chosenAgain) this.loadTargetVersions();
     if (chosenAgain || next.docId !== previous.docId) this.refreshContent();
     else this.onStoresChanged();
   }
 
-  private loadSelectedVersions(selection: Selection): void {
-    const { docId } = this.inputs;
+  // A paragraph's versions are asked for each time it is chosen, an
+  // attachment's when they are not held.
+  private loadTargetVersions(): void {
+    const { docId, view } = this.inputs;
     if (!docId) return;
-    const key = targetKeyOf({ ...NO_VIEW, selection });
-    draftOps.loadDrafts(docId, selection.chapterId, selection.paragraphId).catch(() => {
-      if (targetKeyOf(this.inputs.view) !== key) return;
-      this.set({ contentLoading: false });
-      showErrorToast(t("error.loadFailed"));
+    const load = view.selection
+      ? draftOps.loadDrafts(docId, view.selection.chapterId, view.selection.paragraphId)
+      : view.editingAttachmentId && !versionsLoaded(docId, view)
+        ? attachmentOps.loadDrafts(docId, view.editingAttachmentId)
+        : null;
+    if (!load) return;
+    const key = targetKeyOf(view);
+    load.catch((error: unknown) => {
+      if (this.inputs.docId !== docId || targetKeyOf(this.inputs.view) !== key) return;
+      // Versions held from before stay usable; without any the editor stays closed.
+      this.set({ contentLoading: false, versionsFailed: !versionsLoaded(docId, this.inputs.view) });
+      showErrorToast(failureText(error, "error.loadFailed"));
     });
   }
+
+  // The writer asks again after the target's versions failed to load; the
+  // failure stays shown, loading, until they arrive.
+  readonly retryVersions = (): void => {
+    if (!this.state.versionsFailed || this.state.contentLoading) return;
+    this.set({ contentLoading: true });
+    this.loadTargetVersions();
+  };
 
   // ---- the target and its versions --------------------------------------
 
@@ -162,21 +189,19 @@ export class DraftManager {
     return targetVersions(this.inputs.docId, this.inputs.view).current;
   }
 
-  private versionsLoaded(): boolean {
-    const { selection } = this.inputs.view;
-    if (!selection) return true;
-    const held = ParagraphDraftStore.getState();
-    return held.docId === this.inputs.docId && selection.paragraphId in held.draftsByParagraph;
+  private isOpen(docId: string, key: string): boolean {
+    return this.inputs.docId === docId && targetKeyOf(this.inputs.view) === key;
   }
 
   private onStoresChanged(): void {
+    const { docId, view } = this.inputs;
     const current = this.currentVersion();
     const signature = [
-      targetKeyOf(this.inputs.view),
+      targetKeyOf(view),
       current?.id,
       current?.content,
       this.activeDrafts(),
-      this.versionsLoaded(),
+      versionsLoaded(docId, view),
     ];
     if (signature.every((value, index) => value === this.contentSignature[index])) return;
     this.refreshContent();
@@ -188,101 +213,169 @@ export class DraftManager {
     const { docId, view } = this.inputs;
     const key = targetKeyOf(view);
     const current = this.currentVersion();
-    this.contentSignature = [key, current?.id, current?.content, this.activeDrafts(), this.versionsLoaded()];
-    const changed = key !== this.lastTargetKey;
-    if (changed) {
+    const loaded = versionsLoaded(docId, view);
+    this.contentSignature = [key, current?.id, current?.content, this.activeDrafts(), loaded];
+    if (key !== this.lastTargetKey) {
       this.flushSnapshot();
       this.lastTargetKey = key;
+      this.snapshotCheckedKey = "";
       this.edited = false;
-      this.set({ dirty: false });
+      this.set({ dirty: false, versionsFailed: false });
     } else if (this.edited) {
       return;
     }
-    if (view.selection && !this.versionsLoaded()) {
-      this.set({ content: "", contentLoading: true });
+    if (!loaded) {
+      // After a failure, loading shows only while the writer retries.
+      this.set({ content: "", ...(this.state.versionsFailed ? {} : { contentLoading: true }) });
       return;
     }
-    const saved = current?.content ?? "";
-    if (changed && key && docId) {
-      const snapshot = getDraftSnapshot(docId, key);
-      if (snapshot) {
-        const savedAt = current ? Date.parse(current.timeCreated) || 0 : 0;
-        if (savedAt > snapshot.updatedAt) {
-          // A newer version was saved since.
-          clearDraftSnapshot(docId, key);
-        } else if (snapshot.content !== saved) {
-          this.edited = true;
-          this.set({ content: snapshot.content, dirty: true, contentLoading: false });
-          showToast(t("editor.draftRestored"));
-          return;
-        }
-      }
+    if (key && docId && this.snapshotCheckedKey !== key) {
+      this.snapshotCheckedKey = key;
+      if (this.restoreSnapshot(docId, key, current)) return;
     }
-    this.set({ content: saved, contentLoading: false });
+    this.set({ content: current?.content ?? "", contentLoading: false, versionsFailed: false });
+  }
+
+  // Offers the target's snapshot when it holds unsaved text, and drops it
+  // when it holds none.
+  private restoreSnapshot(docId: string, key: string, current: Version | null): boolean {
+    const snapshot = getDraftSnapshot(docId, key);
+    if (!snapshot) return false;
+    if (!holdsUnsavedText(snapshot, current)) {
+      clearDraftSnapshot(docId, key);
+      return false;
+    }
+    this.edited = true;
+    this.set({ content: snapshot.content, dirty: true, contentLoading: false, versionsFailed: false });
+    showToast(t("editor.draftRestored"));
+    return true;
+  }
+
+  // Chapters and paragraphs deleted while the document is open take their
+  // snapshots with them.
+  private pruneDeletedChapters(state: ChapterState, previous: ChapterState): void {
+    const { docId } = this.inputs;
+    if (!docId || state.docId !== docId || previous.docId !== docId) return;
+    const chapterIds = removedIds(previous.chapters, state.chapters);
+    pruneDeletedTargets(docId, chapterIds, [], targetKeyOf(this.inputs.view));
+  }
+
+  private pruneDeletedParagraphs(state: ParagraphState, previous: ParagraphState): void {
+    const { docId } = this.inputs;
+    if (!docId || state.docId !== docId || previous.docId !== docId) return;
+    const keys: string[] = [];
+    for (const [chapterId, before] of Object.entries(previous.paragraphsByChapter)) {
+      const after = state.paragraphsByChapter[chapterId];
+      if (!after || after === before) continue;
+      for (const paragraphId of removedIds(before, after)) keys.push(`p:${chapterId}/${paragraphId}`);
+    }
+    pruneDeletedTargets(docId, [], keys, targetKeyOf(this.inputs.view));
   }
 
   // ---- editing and snapshots --------------------------------------------
 
   readonly handleChange = (text: string): void => {
+    const { docId, view } = this.inputs;
+    // Text typed before the versions are held would stand for nothing stored,
+    // and its snapshot would replace older unsaved words.
+    if (!versionsLoaded(docId, view)) return;
     this.edited = true;
     this.set({ content: text, dirty: true });
-    const key = targetKeyOf(this.inputs.view);
-    if (!key || !this.inputs.docId) return;
-    this.pending = { docId: this.inputs.docId, key, content: text };
+    const key = targetKeyOf(view);
+    if (!key || !docId) return;
+    this.pending = { docId, key, content: text };
     if (this.snapshotTimer !== undefined) clearTimeout(this.snapshotTimer);
     this.snapshotTimer = setTimeout(() => this.flushSnapshot(), SNAPSHOT_DELAY_MS);
   };
 
-  readonly flushSnapshot = (): void => {
+  private dropPendingSnapshot(): void {
     if (this.snapshotTimer !== undefined) clearTimeout(this.snapshotTimer);
     this.snapshotTimer = undefined;
-    const pending = this.pending;
     this.pending = null;
+  }
+
+  readonly flushSnapshot = (): void => {
+    const pending = this.pending;
+    this.dropPendingSnapshot();
     if (pending && pending.docId) saveDraftSnapshot(pending.docId, pending.key, pending.content);
   };
 
+  // The guard marks the text clean when the writer discards it. The editor
+  // then shows the saved version again, so nothing shown as clean differs
+  // from what is stored; the discarded words stay in their snapshot and are
+  // offered again when the target is entered later.
   readonly setDirty = (dirty: boolean): void => {
-    this.set({ dirty });
+    if (dirty) {
+      this.set({ dirty });
+      return;
+    }
+    this.flushSnapshot();
+    this.edited = false;
+    const { docId, view } = this.inputs;
+    const saved = versionsLoaded(docId, view) ? { content: this.currentVersion()?.content ?? "" } : {};
+    this.set({ dirty: false, ...saved });
   };
 
   // ---- saving and versions ----------------------------------------------
 
-  readonly doSave = async (): Promise<boolean> => {
+  readonly doSave = (): Promise<boolean> => {
     const { docId, view } = this.inputs;
-    if (!docId || !this.state.dirty) return false;
+    const saveKey = `${docId}\n${targetKeyOf(view)}`;
+    const running = this.saves.get(saveKey);
+    if (running) return running;
+    if (!docId || !this.state.dirty) return Promise.resolve(false);
+    const save = this.save(docId, view).finally(() => {
+      this.saves.delete(saveKey);
+      this.set({ saving: this.saves.size > 0 });
+    });
+    this.saves.set(saveKey, save);
+    this.set({ saving: true });
+    return save;
+  };
+
+  private async save(docId: string, view: DraftView): Promise<boolean> {
     const text = this.state.content;
     const key = targetKeyOf(view);
-    this.set({ saving: true });
     try {
       if (view.editingAttachmentId) {
         await attachmentOps.createDraft(docId, view.editingAttachmentId, text);
       } else if (view.selection) {
         await draftOps.createDraft(docId, view.selection.chapterId, view.selection.paragraphId, text);
       }
-      if (key) {
-        // The snapshot waiting for its timer holds the saved text: nothing left to keep.
-        if (this.pending?.docId === docId && this.pending.key === key && this.pending.content === text) {
-          this.pending = null;
-        }
-        clearDraftSnapshot(docId, key);
-      }
-      if (this.state.content === text) {
-        this.edited = false;
-        this.set({ dirty: false });
-      }
-      return true;
     } catch (error) {
       console.error("[doSave] failed", error);
-      showErrorToast(saveFailureText(error));
+      showErrorToast(failureText(error, "error.saveFailed"));
       return false;
-    } finally {
-      this.set({ saving: false });
     }
-  };
+    const open = this.isOpen(docId, key);
+    if (open && this.state.content === text) {
+      this.edited = false;
+      this.set({ dirty: false });
+    }
+    if (key) this.keepOnlyUnsaved(docId, key, text, open);
+    return true;
+  }
+
+  // After a save the target's snapshot holds exactly the text still unsaved:
+  // none when that is the saved text; else the newer text, written anew so
+  // that it counts as newer than the version just saved.
+  private keepOnlyUnsaved(docId: string, key: string, saved: string, open: boolean): void {
+    const unsaved = open ? this.state.content : (getDraftSnapshot(docId, key)?.content ?? saved);
+    if (unsaved === saved) {
+      if (open) this.dropPendingSnapshot();
+      clearDraftSnapshot(docId, key);
+    } else if (open) {
+      this.pending = { docId, key, content: unsaved };
+      this.flushSnapshot();
+    } else {
+      saveDraftSnapshot(docId, key, unsaved);
+    }
+  }
 
   readonly handleDraftSelect = async (draft: Version): Promise<void> => {
     const { docId, view } = this.inputs;
     if (!docId) return;
+    const key = targetKeyOf(view);
     const kept = this.state.content;
     this.edited = false;
     // Shown at once; the store follows after the reply.
@@ -298,7 +391,9 @@ export class DraftManager {
           await updateParagraphDraftId(docId, chapterId, paragraphId, draft.id);
         }
       }
-    } catch {
+    } catch (error) {
+      showErrorToast(failureText(error, "editor.switchFailed"));
+      if (!this.isOpen(docId, key)) return;
       this.edited = true;
       this.set({ content: kept, dirty: true });
     }

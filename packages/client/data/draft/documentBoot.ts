@@ -7,19 +7,22 @@ import * as draftOps from "../stores/ParagraphDraftStore";
 import { ParagraphStore, loadParagraphs } from "../stores/ParagraphStore";
 import type { Template } from "../types";
 import { runPool } from "./runPool";
+import { pruneLoadedDocument } from "./snapshotPruning";
 
 // What the boot reads of the draft manager and tells it.
 export interface BootHost {
   docId(): string;
   template(): Template | null;
+  openTargetKey(): string;
   booting(): boolean;
   setBooting(booting: boolean): void;
 }
 
 // Loads a document's texts into the stores when it opens: chapters,
 // attachments, every chapter's paragraphs and their first page of versions,
-// then the template's attachments; later, chapters added after the boot and
-// attachments of a template that became known late.
+// then the template's attachments, and drops the snapshots that hold nothing
+// unsaved; later, chapters added after the boot and attachments of a template
+// that became known late.
 export class DocumentBoot {
   private seenChapters = new Set<string>();
   private bootedDocument: string | undefined;
@@ -67,7 +70,10 @@ export class DocumentBoot {
           await attachmentOps.loadDrafts(docId, type);
         }
       }
-      if (!cancelled()) this.host.setBooting(false);
+      if (cancelled()) return;
+      // Now the stores tell which snapshots still hold unsaved words.
+      pruneLoadedDocument(docId, this.host.openTargetKey());
+      this.host.setBooting(false);
     } catch (error) {
       console.error("[boot] failed to load document", error);
       if (!cancelled()) {

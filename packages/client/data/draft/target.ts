@@ -76,3 +76,24 @@ export function targetVersions(docId: string, view: DraftView): TargetVersions {
   }
   return NO_VERSIONS;
 }
+
+// Whether the stores hold the target's versions for `docId`; true without a target.
+export function versionsLoaded(docId: string, view: DraftView): boolean {
+  if (view.selection) {
+    const held = ParagraphDraftStore.getState();
+    return held.docId === docId && view.selection.paragraphId in held.draftsByParagraph;
+  }
+  if (view.editingAttachmentId) {
+    const held = AttachmentStore.getState();
+    return held.docId === docId && view.editingAttachmentId in held.draftsByAttachment;
+  }
+  return true;
+}
+
+// The view a target key names, or null for a key of no known form.
+export function viewOfKey(key: string): DraftView | null {
+  const paragraph = /^p:([^/]+)\/(.+)$/.exec(key);
+  if (paragraph) return { ...NO_VIEW, selection: { chapterId: paragraph[1], paragraphId: paragraph[2] } };
+  if (key.startsWith("a:") && key.length > 2) return { ...NO_VIEW, editingAttachmentId: key.slice(2) };
+  return null;
+}

@@ -89,6 +89,7 @@ export function useDraftManager(docId: string, template: Template | null, view: 
     template,
     ...state,
     setDirty: manager.setDirty,
+    retryVersions: manager.retryVersions,
     currentDraft: editingAttachmentId ? null : target.current,
     currentAttachment: target.attachment,
     currentAttachmentDraft: editingAttachmentId ? target.current : null,

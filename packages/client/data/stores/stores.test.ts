@@ -120,7 +120,7 @@ describe("DocumentStore", () => {
     const load = documents.loadDocuments();
     expect(documents.DocumentStore.getState().loading).toBe(true);
     fakeRpc.take("documents.list").reject(new PluginHandledError());
-    await expect(load).resolves.toBeUndefined();
+    await expect(load).resolves.toBe(false);
     expect(documents.DocumentStore.getState().loading).toBe(false);
     expect(error).not.toHaveBeenCalled();
   });
