@@ -127,6 +127,7 @@ describe("the unsaved-changes guard", () => {
     for (const name of [t("common.cancel"), t("editor.discard"), t("editor.saving")]) {
       expect(dialog.getByText(name)).toHaveAttribute("aria-disabled", "true");
     }
+    expect(dialog.queryByRole("button", { name: "close" })).toBeNull();
     fireEvent.click(saving);
     fireEvent.click(screen.getByText("save"));
     await waitFor(() => expect(fakeRpc.releases).toHaveLength(1));

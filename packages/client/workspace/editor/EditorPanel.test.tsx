@@ -33,6 +33,7 @@ describe("a text whose versions failed to load", () => {
     const { rerender } = render(<EditorPanel {...failed} />);
     expect(screen.getByRole("alert")).toHaveTextContent(t("editor.versionsFailed"));
     expect(screen.getByRole("textbox")).toBeDisabled();
+    expect(screen.queryByText(t("drafts.noHistory"))).toBeNull();
 
     const retry = screen.getByRole("button", { name: t("common.retry") });
     retry.focus();

@@ -67,7 +67,8 @@ export const EditorPanel = memo(function EditorPanel(props: EditorPanelProps) {
     if (document.activeElement === document.body) panel.current?.querySelector("textarea")?.focus();
   }, [versionsFailed]);
 
-  const tabs = isEditable ? (
+  // Failed versions are not "no versions": no tab row claims so.
+  const tabs = versionsFailed ? null : isEditable ? (
     <DraftTabs
       drafts={props.activeDrafts}
       currentDraftId={props.activeCurrentDraftId}
