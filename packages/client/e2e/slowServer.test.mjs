@@ -5,7 +5,7 @@
 // what happened.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { callApi } from "./harness/api.mjs";
+import { callApi, createParagraph } from "./harness/api.mjs";
 import { launchBrowser, openPage } from "./harness/browser.mjs";
 import { startServer } from "./harness/server.mjs";
 
@@ -31,20 +31,6 @@ const paragraphLabel = (page, name) =>
   page.locator(".paragraph-row", { hasText: name }).locator(".paragraph-label");
 const toast = (page, text) => page.locator(".toast-panel", { hasText: text });
 
-// A document with one chapter and one paragraph holding the given versions, oldest first.
-async function createParagraph(title, versions) {
-  const doc = await callApi(server, "documents.create", { title, description: "", templateId: "novel" });
-  const chapter = await callApi(server, "chapters.create", { docId: doc.id, title: "第一章" });
-  const paragraph = await callApi(server, "paragraphs.create", {
-    docId: doc.id,
-    chapterId: chapter.id,
-    name: "开篇",
-  });
-  const ids = { docId: doc.id, chapterId: chapter.id, paragraphId: paragraph.id };
-  for (const content of versions) await callApi(server, "paragraphDrafts.create", { ...ids, content });
-  return ids;
-}
-
 async function openParagraph(ids) {
   const opened = await openPage(browser, `${server.url}/#/pages/edit/index?docId=${ids.docId}`);
   const { page } = opened;
@@ -60,7 +46,7 @@ const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 describe("a slow server", () => {
   it("keeps the words typed while a save is on its way, and offers them back after a reload", async () => {
-    const ids = await createParagraph("夜泊", ["月落乌啼"]);
+    const ids = await createParagraph(server, "夜泊", ["月落乌啼"]);
     const { page, problems, close } = await openParagraph(ids);
     try {
       await page.waitForFunction(
@@ -91,7 +77,7 @@ describe("a slow server", () => {
 
 describe("a failing server", () => {
   it("keeps a text closed until its versions load, and says why a switch or a save failed", async () => {
-    const ids = await createParagraph("枫桥", ["姑苏城外", "姑苏城外寒山寺"]);
+    const ids = await createParagraph(server, "枫桥", ["姑苏城外", "姑苏城外寒山寺"]);
     const failing = (route) => route.abort("connectionreset");
     const { page, problems, close } = await (async () => {
       const opened = await openPage(browser, `${server.url}/`);
