@@ -5,18 +5,21 @@ import { Icon } from "../../core/ui/Icon";
 
 interface UnsavedDialogProps {
   open: boolean;
+  // A save is running: every button waits for it, so none can act twice or
+  // undo what the save is about to carry out.
+  saving?: boolean;
   onCancel: () => void;
   onDiscard: () => void;
   onSave: () => void;
 }
 
 // The question asked before leaving unsaved text: cancel, discard, or save and go on.
-export function UnsavedDialog({ open, onCancel, onDiscard, onSave }: UnsavedDialogProps) {
+export function UnsavedDialog({ open, saving = false, onCancel, onDiscard, onSave }: UnsavedDialogProps) {
   const t = useT();
   return (
     <Dialog
       open={open}
-      onClose={onCancel}
+      onClose={saving ? undefined : onCancel}
       title={
         <span style={{ display: "inline-flex", alignItems: "center", gap: 8 }}>
           <Icon name="warn" size={30} color="#a8823f" />
@@ -26,14 +29,14 @@ export function UnsavedDialog({ open, onCancel, onDiscard, onSave }: UnsavedDial
     >
       <p style={{ margin: "8px 0 16px" }}>{t("editor.unsavedHint")}</p>
       <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
-        <Button variant="ghost" onClick={onCancel}>
+        <Button variant="ghost" disabled={saving} onClick={onCancel}>
           {t("common.cancel")}
         </Button>
-        <Button variant="outline" onClick={onDiscard}>
+        <Button variant="outline" disabled={saving} onClick={onDiscard}>
           {t("editor.discard")}
         </Button>
-        <Button variant="primary" onClick={onSave}>
-          {t("editor.saveAndSwitch")}
+        <Button variant="primary" disabled={saving} onClick={onSave}>
+          {saving ? t("editor.saving") : t("editor.saveAndSwitch")}
         </Button>
       </div>
     </Dialog>

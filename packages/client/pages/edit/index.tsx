@@ -177,6 +177,8 @@ export function DocumentEditPage() {
           isEditable={mode.isEditable}
           selectionContext={mode.selectionContext !== null}
           contentLoading={drafts.contentLoading}
+          versionsFailed={drafts.versionsFailed}
+          onRetryVersions={drafts.retryVersions}
           content={drafts.content}
           onChange={drafts.handleChange}
           displayContent={drafts.displayContent}
@@ -215,6 +217,7 @@ export function DocumentEditPage() {
     >
       <UnsavedDialog
         open={guard.showUnsavedDialog}
+        saving={saving}
         onCancel={() => setShowUnsavedDialog(false)}
         onDiscard={guard.handleUnsavedDiscard}
         onSave={() => void guard.handleUnsavedSave()}

@@ -156,6 +156,8 @@ export const zh = {
   "error.crashed": "页面出错了",
   "error.reload": "重新加载",
   "editor.snapshotFailed": "未保存的文字无法暂存在本地，请立即保存",
+  "editor.switchFailed": "切换版本失败，请重试",
+  "editor.versionsFailed": "这段文字的版本未能载入，载入前不能编辑。",
 };
 
 export type MessageKey = keyof typeof zh;
