@@ -1,6 +1,6 @@
 #include "resources/attachments.h"
 
-#include "api/api_error.h"
+#include "errors/api_error.h"
 #include "resources/documents.h"
 #include "resources/drafts.h"
 #include "resources/templates.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "api/api_error.h"
+#include "errors/api_error.h"
 #include "resources/attachments.h"
 #include "resources/chapters.h"
 #include "resources/documents.h"

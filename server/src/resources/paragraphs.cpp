@@ -1,6 +1,6 @@
 #include "resources/paragraphs.h"
 
-#include "api/api_error.h"
+#include "errors/api_error.h"
 #include "resources/chapters.h"
 #include "resources/documents.h"
 #include "resources/drafts.h"

@@ -1,7 +1,7 @@
 // The resource modules against a real database in a temporary folder.
 #include <gtest/gtest.h>
 
-#include "api/api_error.h"
+#include "errors/api_error.h"
 #include "resources/attachments.h"
 #include "resources/chapters.h"
 #include "resources/conversations.h"

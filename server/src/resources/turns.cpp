@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "api/api_error.h"
+#include "errors/api_error.h"
 #include "resources/conversations.h"
 #include "resources/documents.h"
 
