@@ -66,4 +66,11 @@ std::string attachment_id(Store& s, const std::string& doc_id, const std::string
   return st.text(0);
 }
 
+std::string attachment_text(Store& s, const std::string& doc_id, const std::string& type) {
+  auto st = s.db.prepare("SELECT " + owner_text_sql(kAttachmentVersions, "a") +
+                         " FROM attachments a WHERE a.document_id = ? AND a.type = ?");
+  st.bind(1, doc_id).bind(2, type);
+  return st.step() ? st.text(0) : std::string();
+}
+
 }  // namespace lectorin
