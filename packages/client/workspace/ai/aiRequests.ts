@@ -191,28 +191,30 @@ export function createAiRequests(paint: Painter = (update) => update()) {
     }
   };
 
+  // A new conversation about the subject, shown at once.
+  const openConversation = async ({ docId, subject, draftId }: RequestPlace): Promise<string> => {
+    const conversation = await createConversation(
+      docId,
+      subject.type,
+      subject.parentId,
+      draftId,
+      subject.chapterId,
+    );
+    store.setState({ chosenId: conversation.id });
+    return conversation.id;
+  };
+
   const isRunning = (convId: string | null | undefined): boolean => Boolean(convId && inflight.has(convId));
 
   const sendMessage = (place: RequestPlace, options: SendOptions): Promise<void> => {
     if (options.question.trim() === "") return Promise.resolve();
     const target = options.target ?? place.activeId ?? undefined;
     if (isRunning(target)) return Promise.resolve();
-    const { docId, subject, draftId } = place;
+    const { docId } = place;
     return runRequest(
       place,
       async () => {
-        let convId = target;
-        if (!convId) {
-          const conversation = await createConversation(
-            docId,
-            subject.type,
-            subject.parentId,
-            draftId,
-            subject.chapterId,
-          );
-          convId = conversation.id;
-          store.setState({ chosenId: convId });
-        }
+        const convId = target ?? (await openConversation(place));
         const before = ConversationStore.getState().turns[convId] ?? [];
         const turn = await createTurn(
           docId,
@@ -282,19 +284,11 @@ export function createAiRequests(paint: Painter = (update) => update()) {
 
     // A review in a new conversation of its own; rejects only when that conversation cannot be made.
     async review(place: RequestPlace, focus: unknown): Promise<void> {
-      const { docId, subject, draftId } = place;
-      const conversation = await createConversation(
-        docId,
-        subject.type,
-        subject.parentId,
-        draftId,
-        subject.chapterId,
-      );
-      store.setState({ chosenId: conversation.id });
+      const target = await openConversation(place);
       await sendMessage(place, {
         question: t("ai.reviewRequest"),
         hidden: true,
-        target: conversation.id,
+        target,
         focus,
         review: true,
       });
