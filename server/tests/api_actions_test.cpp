@@ -385,6 +385,39 @@ TEST_F(ApiTest, TextLimitsCountUtf16Units) {
   }
 }
 
+TEST_F(ApiTest, SearchAndReplaceSpeakUtf16AndNameTheTextThatWouldGrowTooLong) {
+  Para p = make_.paragraph_in_new_document();
+  std::string old_version = make_.version(p, "旧猫");
+  std::string current = make_.version(p, "😀猫，Cat，cat。");
+  json found = call("documents.search", {{"docId", p.doc}, {"query", "cat"}, {"wholeWord", true}});
+  EXPECT_EQ(found["total"], 2);
+  ASSERT_EQ(found["hits"].size(), 2u);
+  EXPECT_EQ(found["hits"][0]["offset"], 4);  // the emoji counts two
+  EXPECT_EQ(found["hits"][0]["match"], "Cat");
+  EXPECT_EQ(found["hits"][0]["before"], "😀猫，");
+  EXPECT_EQ(found["hits"][1]["draftId"], current);
+
+  json replaced = call("documents.replace", {{"docId", p.doc}, {"query", "猫"}, {"replacement", "狗"}});
+  EXPECT_EQ(replaced["replaced"], 1);
+  std::string made = replaced["versions"][0]["draftId"];
+  EXPECT_EQ(make_.current_version(p), made);
+  json versions = call("paragraphDrafts.list", p.with());
+  ASSERT_EQ(versions.size(), 3u);
+  EXPECT_EQ(versions[0]["content"], "😀狗，Cat，cat。");
+  EXPECT_EQ(versions[1]["content"], "😀猫，Cat，cat。");
+  EXPECT_EQ(versions[2]["id"], old_version);
+  EXPECT_EQ(versions[2]["content"], "旧猫");
+
+  make_.version(p, repeat("字", 99999) + "狗");
+  for (const auto& [header, language] : {std::pair{"zh", "Chinese"}, std::pair{"en", "English"}}) {
+    SCOPED_TRACE(language);
+    json reply = server_.post("documents.replace", {{"docId", p.doc}, {"query", "狗"}, {"replacement", "两只狗"}},
+                              {{"X-Language", header}});
+    EXPECT_EQ(reply["errCode"], "TOO_LARGE");
+    EXPECT_NE(reply["error"].get<std::string>().find(p.paragraph), std::string::npos) << reply;
+  }
+}
+
 TEST_F(ApiTest, AttachmentsExistOnlyForTheTemplatesTypes) {
   struct Case {
     std::string template_id, type;
@@ -758,6 +791,19 @@ TEST_F(ApiErrorTest, EveryFailureIsAnEnvelopeWithItsCode) {
       {"documents.importText", {{"title", "t"}}, "BAD_REQUEST"},
       {"documents.importText", {{"title", "t"}, {"content", " \n\n "}}, "BAD_REQUEST"},
       {"documents.export", {{"docId", "missing"}}, "NOT_FOUND"},
+      {"documents.search", {{"docId", "missing"}, {"query", "q"}}, "NOT_FOUND"},
+      {"documents.search", a_doc, "BAD_REQUEST"},
+      {"documents.search", doc_with({{"query", ""}}), "BAD_REQUEST"},
+      {"documents.search", doc_with({{"query", repeat("长", 1001)}}), "BAD_REQUEST"},
+      {"documents.search", doc_with({{"query", "q"}, {"scope", "old"}}), "BAD_REQUEST"},
+      {"documents.search", doc_with({{"query", "q"}, {"limit", 0}}), "BAD_REQUEST"},
+      {"documents.search", doc_with({{"query", "q"}, {"wholeWord", "yes"}}), "BAD_REQUEST"},
+      {"documents.replace", doc_with({{"query", "q"}}), "BAD_REQUEST"},
+      {"documents.replace", {{"docId", "missing"}, {"query", "q"}, {"replacement", "r"}}, "NOT_FOUND"},
+      {"documents.replace", doc_with({{"query", "a"}, {"replacement", "r"}, {"draftIds", json::array({w.b_version})}}),
+       "BAD_REQUEST"},
+      {"documents.replace", doc_with({{"query", "a"}, {"replacement", "r"}, {"draftIds", json::array({"missing"})}}),
+       "NOT_FOUND"},
       {"documents.export", json::object(), "BAD_REQUEST"},
       {"chapters.list", {{"docId", "missing"}}, "NOT_FOUND"},
       {"chapters.create", a_doc, "BAD_REQUEST"},

@@ -10,12 +10,10 @@
 #include "resources/paragraphs.h"
 #include "resources/templates.h"
 #include "resources/turns.h"
+#include "search/work_search.h"
 
 namespace lectorin {
 namespace {
-
-constexpr size_t kParagraphLimit = 100000;   // what the editor lets a paragraph hold
-constexpr size_t kAttachmentLimit = 200000;  // and an attachment
 
 void check_length(const std::string& text, size_t limit, const char* what) {
   if (utf16_length(text) > limit) {
@@ -72,6 +70,34 @@ json documents_import_text(ActionContext& c, const Fields& f) {
   if (chapters.empty()) throw ApiError(err::kBadRequest, "import.empty");
   if (title.empty()) title = message_text("export.untitled", {}, c.language);
   return c.data.transact([&](Store& s) { return import_document(s, title, template_id, chapters); });
+}
+
+// Finding and replacing across the work
+
+MatchOptions match_options(const Fields& f) {
+  return MatchOptions{f.optional_boolean("caseSensitive").value_or(false),
+                      f.optional_boolean("wholeWord").value_or(false)};
+}
+
+json documents_search(ActionContext& c, const Fields& f) {
+  std::string doc_id = f.id("docId");
+  SearchRequest request{f.text("query"), match_options(f)};
+  check_query(request.query);
+  std::string scope = f.optional_text("scope").value_or("current");
+  if (scope != "current" && scope != "all") throw ApiError(err::kBadRequest, "field.badValue", {"scope", scope});
+  request.every_version = scope == "all";
+  int64_t limit = f.optional_integer("limit").value_or(500);
+  if (limit < 1) throw ApiError(err::kBadRequest, "field.badValue", {"limit", std::to_string(limit)});
+  request.limit = static_cast<size_t>(limit);
+  return c.data.transact([&](Store& s) { return search_work(s, doc_id, request); });
+}
+
+json documents_replace(ActionContext& c, const Fields& f) {
+  std::string doc_id = f.id("docId");
+  ReplaceRequest request{f.text("query"), f.text("replacement"), match_options(f), std::nullopt};
+  check_query(request.query);
+  if (f.has("draftIds")) request.draft_ids = f.id_list("draftIds");
+  return c.data.transact([&](Store& s) { return replace_in_work(s, doc_id, request); });
 }
 
 // Chapters
@@ -180,7 +206,7 @@ json paragraph_drafts_list_chapter(ActionContext& c, const Fields& f) {
 json paragraph_drafts_create(ActionContext& c, const Fields& f) {
   ParagraphRef p(f);
   std::string content = f.text("content");
-  check_length(content, kParagraphLimit, "content");
+  check_length(content, kParagraphVersions.text_limit, "content");
   return c.data.transact([&](Store& s) {
     p.require(s);
     return create_version(s, kParagraphVersions, p.doc_id, p.paragraph_id, content);
@@ -229,7 +255,7 @@ json attachment_drafts_create(ActionContext& c, const Fields& f) {
   std::string doc_id = f.id("docId");
   std::string type = f.id("type");
   std::string content = f.text("content");
-  check_length(content, kAttachmentLimit, "content");
+  check_length(content, kAttachmentVersions.text_limit, "content");
   return c.data.transact([&](Store& s) {
     return create_version(s, kAttachmentVersions, doc_id, attachment_id(s, doc_id, type), content);
   });
@@ -351,6 +377,8 @@ const std::map<std::string, ActionHandler>& action_table() {
       {"documents.delete", documents_delete},
       {"documents.reorderChapters", documents_reorder_chapters},
       {"documents.importText", documents_import_text},
+      {"documents.search", documents_search},
+      {"documents.replace", documents_replace},
       {"chapters.list", chapters_list},
       {"chapters.create", chapters_create},
       {"chapters.update", chapters_update},

@@ -73,4 +73,13 @@ std::string attachment_text(Store& s, const std::string& doc_id, const std::stri
   return st.step() ? st.text(0) : std::string();
 }
 
+void each_attachment_version(Store& s, const std::string& doc_id, VersionScope scope,
+                             const std::function<void(StoredVersion&&)>& visit) {
+  auto st = s.db.prepare("SELECT a.id, a.type, d.id, d.content FROM attachments a" +
+                         versions_join_sql(kAttachmentVersions, "a", scope) +
+                         " WHERE a.document_id = ? ORDER BY a.rowid, d.time_created DESC, d.rowid DESC");
+  st.bind(1, doc_id);
+  while (st.step()) visit(StoredVersion{st.text(0), "", st.text(1), st.text(2), st.text(3)});
+}
+
 }  // namespace lectorin

@@ -42,6 +42,14 @@ json version_by_id(Store& s, const VersionTable& t, const std::string& draft_id)
   return json{{"id", st.text(0)}, {"content", st.text(1)}, {"timeCreated", st.text(2)}};
 }
 
+// The id of the version that is an owner's text: its current one, else its newest.
+std::string text_version_id_sql(const VersionTable& t, const char* alias) {
+  std::string drafts = t.drafts;
+  std::string owner = alias;
+  return "COALESCE((SELECT id FROM " + drafts + " WHERE id = " + owner + ".current_draft_id), (SELECT id FROM " +
+         drafts + " WHERE " + t.owner_column + " = " + owner + ".id ORDER BY time_created DESC, rowid DESC LIMIT 1))";
+}
+
 }  // namespace
 
 std::vector<std::string> first_page_ids(const std::vector<std::string>& newest_first, const std::string& current,
@@ -104,11 +112,20 @@ void require_version(Store& s, const VersionTable& t, const std::string& owner_i
 }
 
 std::string owner_text_sql(const VersionTable& t, const char* alias) {
-  std::string drafts = t.drafts;
-  std::string owner = alias;
-  return "COALESCE((SELECT content FROM " + drafts + " WHERE id = " + owner + ".current_draft_id), " +
-         "(SELECT content FROM " + drafts + " WHERE " + t.owner_column + " = " + owner +
-         ".id ORDER BY time_created DESC, rowid DESC LIMIT 1), '')";
+  return "COALESCE((SELECT content FROM " + std::string(t.drafts) + " WHERE id = " + text_version_id_sql(t, alias) +
+         "), '')";
+}
+
+std::string versions_join_sql(const VersionTable& t, const char* alias, VersionScope scope) {
+  std::string join = std::string(" JOIN ") + t.drafts + " d ON ";
+  if (scope == VersionScope::All) return join + "d." + t.owner_column + " = " + alias + ".id";
+  return join + "d.id = " + text_version_id_sql(t, alias);
+}
+
+bool version_exists(Store& s, const VersionTable& t, const std::string& draft_id) {
+  auto st = s.db.prepare(sql("SELECT 1 FROM ", t.drafts, " WHERE id = ?"));
+  st.bind(1, draft_id);
+  return st.step();
 }
 
 std::optional<std::string> version_content(Store& s, const VersionTable& t, const std::string& draft_id) {

@@ -13,10 +13,24 @@ struct VersionTable {
   const char* drafts;        // the versions table
   const char* owner_column;  // its column naming the owner
   const char* owners;        // the owner table, with a current_draft_id column
+  size_t text_limit;         // the longest version, in UTF-16 code units as the editor counts
 };
 
-inline constexpr VersionTable kParagraphVersions{"paragraph_drafts", "paragraph_id", "paragraphs"};
-inline constexpr VersionTable kAttachmentVersions{"attachment_drafts", "attachment_id", "attachments"};
+inline constexpr VersionTable kParagraphVersions{"paragraph_drafts", "paragraph_id", "paragraphs", 100000};
+inline constexpr VersionTable kAttachmentVersions{"attachment_drafts", "attachment_id", "attachments", 200000};
+
+// Which versions a reading of a document's texts takes: the one that is each
+// owner's text (see owner_text_sql), or every stored version.
+enum class VersionScope { Text, All };
+
+// One stored version, as such a reading hands it on.
+struct StoredVersion {
+  std::string owner_id;    // the paragraph's or the attachment's row id
+  std::string chapter_id;  // paragraphs: their chapter
+  std::string type;        // attachments: their type
+  std::string draft_id;
+  std::string content;
+};
 
 // The first page of versions. Given every version id newest first, the
 // current id ("" for none) and the page limit L: the first L when the
@@ -43,6 +57,11 @@ std::optional<std::string> version_content(Store& s, const VersionTable& t, cons
 // version's, else "". An SQL value for a query over the owner table named
 // `alias`; the version table stays this module's.
 std::string owner_text_sql(const VersionTable& t, const char* alias);
+// A join clause that adds to a query over the owner table named `alias` its
+// versions as "d": the one that is its text, or all of them.
+std::string versions_join_sql(const VersionTable& t, const char* alias, VersionScope scope);
+// Whether any owner has a version with that id.
+bool version_exists(Store& s, const VersionTable& t, const std::string& draft_id);
 
 inline void require_paragraph_draft(Store& s, const std::string& paragraph_id, const std::string& draft_id) {
   require_version(s, kParagraphVersions, paragraph_id, draft_id);

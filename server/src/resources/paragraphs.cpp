@@ -80,6 +80,16 @@ std::string paragraph_text(Store& s, const std::string& paragraph_id) {
   return st.step() ? st.text(0) : std::string();
 }
 
+void each_paragraph_version(Store& s, const std::string& doc_id, VersionScope scope,
+                            const std::function<void(StoredVersion&&)>& visit) {
+  auto st = s.db.prepare(
+      "SELECT p.id, p.chapter_id, d.id, d.content FROM chapters c JOIN paragraphs p ON p.chapter_id = c.id" +
+      versions_join_sql(kParagraphVersions, "p", scope) +
+      " WHERE c.document_id = ? ORDER BY c.position, c.rowid, p.position, p.rowid, d.time_created DESC, d.rowid DESC");
+  st.bind(1, doc_id);
+  while (st.step()) visit(StoredVersion{st.text(0), st.text(1), "", st.text(2), st.text(3)});
+}
+
 json list_paragraphs(Store& s, const std::string& doc_id, const std::string& chapter_id) {
   require_chapter(s, doc_id, chapter_id);
   auto st = s.db.prepare(std::string(kColumns) + " WHERE chapter_id = ? ORDER BY position, rowid");

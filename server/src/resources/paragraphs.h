@@ -1,8 +1,10 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "resources/drafts.h"
 #include "resources/store.h"
 
 namespace lectorin {
@@ -32,5 +34,9 @@ std::vector<std::string> paragraph_texts_before(Store& s, const std::string& cha
                                                 const std::string& paragraph_id);
 // One paragraph's text; "" for an unknown paragraph.
 std::string paragraph_text(Store& s, const std::string& paragraph_id);
+// The versions of every paragraph of the document in reading order: chapter
+// by chapter, paragraph by paragraph, each paragraph's newest first. No checks.
+void each_paragraph_version(Store& s, const std::string& doc_id, VersionScope scope,
+                            const std::function<void(StoredVersion&&)>& visit);
 
 }  // namespace lectorin
