@@ -33,9 +33,16 @@ const GEAR_PATH =
   "L13.46 22.9L10.54 22.9L9.99 20.36L7.51 19.33L5.33 20.74L3.26 18.67L4.67 16.49L3.64 14.01L1.1 13.46" +
   "L1.1 10.54L3.64 9.99L4.67 7.51L3.26 5.33L5.33 3.26L7.51 4.67Z" +
   "M15.6 12A3.6 3.6 0 1 0 8.4 12A3.6 3.6 0 1 0 15.6 12Z";
-const GEAR_MASK = `url("data:image/svg+xml,${encodeURIComponent(
-  `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill-rule="evenodd" d="${GEAR_PATH}"/></svg>`,
-)}")`;
+// A magnifier: a ring and its handle, drawn for the same reason.
+const SEARCH_PATH =
+  "M10 2.5A7.5 7.5 0 1 0 10 17.5A7.5 7.5 0 1 0 10 2.5ZM10 5A5 5 0 1 1 10 15A5 5 0 1 1 10 5Z" +
+  "M16.3 14.45L14.45 16.3L20.1 21.95L21.95 20.1Z";
+
+const maskOf = (path: string) =>
+  `url("data:image/svg+xml,${encodeURIComponent(
+    `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill-rule="evenodd" d="${path}"/></svg>`,
+  )}") center / contain no-repeat`;
+const MASKS: Record<string, string> = { gear: maskOf(GEAR_PATH), search: maskOf(SEARCH_PATH) };
 
 interface IconProps {
   name: string;
@@ -47,12 +54,12 @@ interface IconProps {
 
 export function Icon({ name, size = 28, color, className, style }: IconProps) {
   const length = typeof size === "number" ? `${size}px` : size;
-  if (name === "gear") {
-    const mask = `${GEAR_MASK} center / contain no-repeat`;
+  const mask = MASKS[name];
+  if (mask) {
     return (
       <span
         className={className ? `icon ${className}` : "icon"}
-        data-icon="gear"
+        data-icon={name}
         aria-hidden="true"
         style={{
           width: length,

@@ -1,4 +1,11 @@
-import { getToast, showErrorToast, showToast, subscribeToast } from "./toast";
+import {
+  getToast,
+  runToastAction,
+  showActionToast,
+  showErrorToast,
+  showToast,
+  subscribeToast,
+} from "./toast";
 
 describe("toast", () => {
   beforeEach(() => {
@@ -72,5 +79,24 @@ describe("toast", () => {
     showToast("not heard");
     unsubscribeBroken();
     expect(heard).toEqual(["已保存", "(none)"]);
+  });
+
+  it("runs a toast's action once, ends the toast, and ignores a press on a toast already replaced", () => {
+    const run = vi.fn();
+    showActionToast("已替换 3 处", { label: "撤销", run });
+    const id = getToast()!.id;
+    vi.advanceTimersByTime(9999);
+    expect(getToast()?.action?.label).toBe("撤销");
+    runToastAction(id);
+    runToastAction(id);
+    expect(run).toHaveBeenCalledTimes(1);
+    expect(getToast()).toBeUndefined();
+
+    showActionToast("已替换 1 处", { label: "撤销", run });
+    const replaced = getToast()!.id;
+    showToast("已保存");
+    runToastAction(replaced);
+    expect(run).toHaveBeenCalledTimes(1);
+    expect(getToast()?.message).toBe("已保存");
   });
 });

@@ -146,6 +146,11 @@ export async function createDraft(docId: string, type: string, content: string):
   return draft;
 }
 
+// Local only: the server made that version current already (a replacement across the work).
+export function applyAttachmentDraftId(docId: string, type: string, draftId: string): void {
+  if (isCurrent(docId)) setCurrentDraftId(type, draftId);
+}
+
 export async function switchDraft(docId: string, type: string, draftId: string): Promise<void> {
   await rpc("attachments.update", { docId, type, currentDraftId: draftId });
   if (isCurrent(docId)) setCurrentDraftId(type, draftId);

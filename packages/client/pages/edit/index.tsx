@@ -5,6 +5,8 @@ import { usePageQuery } from "../../core/router/hooks";
 import { redirectTo } from "../../core/router/router";
 import { rpc } from "../../core/rpc/rpc";
 import { pageVariantStore } from "../../core/ui/pageVariant";
+import type { MatchOptions } from "../../data/search/matchText";
+import type { OpenText, SearchHit } from "../../data/search/workSearch";
 import { useDraftManager } from "../../data/draft/useDraftManager";
 import { ensureAttachment, loadTemplates, useAttachmentStore } from "../../data/stores/AttachmentStore";
 import { syncEditorState } from "../../data/stores/EditorStateStore";
@@ -18,7 +20,11 @@ import { EditorPanel } from "../../workspace/editor/EditorPanel";
 import { LayoutShell } from "../../workspace/layout/LayoutShell";
 import { Sidebar } from "../../workspace/sidebar/Sidebar";
 import { AiPanel } from "../../workspace/ai/AiPanel";
+import { SearchPanel } from "../../workspace/search/SearchPanel";
+import { useIsMobile } from "../../data/view/useIsMobile";
 import { attachmentName, viewTitles } from "./titles";
+import { useHitReveal } from "./useHitReveal";
+import { useSearchControls } from "./useSearchControls";
 import { useViewKeeping } from "./useViewKeeping";
 
 const DEFAULT_TEMPLATE = "novel";
@@ -115,6 +121,58 @@ export function DocumentEditPage() {
   }, [seq, docId]);
   const onAutoSubmitDone = useCallback(() => setAutoSubmit(false), []);
 
+  // Finding: the bar over the text (Ctrl+F) and the whole-work search (Ctrl+Shift+F).
+  const mobile = useIsMobile();
+  const controls = useSearchControls(!booting);
+  const textReady = mode.isEditable && !drafts.contentLoading && !drafts.versionsFailed;
+  const hitReveal = useHitReveal(mode.view, drafts.content, textReady);
+  const { selection: selected, editingAttachmentId: editedType } = mode;
+  const savedText = (editedType ? drafts.currentAttachmentDraft : drafts.currentDraft)?.content ?? "";
+  const openText = useMemo((): OpenText | null => {
+    if (!textReady) return null;
+    const content = drafts.content;
+    if (selected) {
+      const { chapterId, paragraphId } = selected;
+      return {
+        key: `p:${chapterId}/${paragraphId}`,
+        kind: "paragraph",
+        chapterId,
+        paragraphId,
+        content,
+        saved: savedText,
+      };
+    }
+    if (!editedType) return null;
+    return {
+      key: `a:${editedType}`,
+      kind: "attachment",
+      attachmentType: editedType,
+      content,
+      saved: savedText,
+    };
+  }, [textReady, selected, editedType, drafts.content, savedText]);
+  const attachmentTypes = useMemo(() => template?.attachments.map((entry) => entry.type) ?? [], [template]);
+  const attachmentNameOf = useCallback(
+    (type: string) => attachmentName(template, type, language),
+    [template, language],
+  );
+  const saveOpenText = useCallback(async () => {
+    const { dirty: unsaved, doSave: save } = latestSave.current;
+    return !unsaved || (await save());
+  }, []);
+  const { handleSelectParagraph, handleSelectAttachment } = guard;
+  const { request: requestReveal } = hitReveal;
+  const onOpenHit = useCallback(
+    (hit: SearchHit, query: string, options: MatchOptions) => {
+      requestReveal(hit, query, options);
+      if (hit.kind === "paragraph") handleSelectParagraph(hit.chapterId ?? "", hit.paragraphId ?? "");
+      else handleSelectAttachment(hit.attachmentType ?? "");
+      // In a narrow window the drawer gives the text its place.
+      if (mobile) pageVariantStore.getState().setSidebarOpen(false);
+    },
+    [requestReveal, handleSelectParagraph, handleSelectAttachment, mobile],
+  );
+
   const { viewTitle, pageTitle } = viewTitles(doc, mode.view, drafts.chapters, template, language);
   useEffect(() => {
     pageVariantStore.getState().setBreadcrumb(pageTitle);
@@ -155,22 +213,44 @@ export function DocumentEditPage() {
     <LayoutShell
       variant="editor"
       sidebar={
-        <Sidebar
-          docId={docId}
-          doc={doc}
-          template={template}
-          open
-          selectedParagraphId={selection?.paragraphId ?? null}
-          viewingChapterId={viewingChapterId}
-          viewingFullText={viewingFullText}
-          editingAttachmentId={editingAttachmentId}
-          onNavigateHome={onNavigateHome}
-          onSelectParagraph={guard.handleSelectParagraph}
-          onSelectChapter={guard.handleSelectChapter}
-          onSelectAttachment={guard.handleSelectAttachment}
-          onSelectFullText={guard.handleSelectFullText}
-          onDocumentChange={setDoc}
-        />
+        <>
+          <div className="h-full" hidden={controls.search.open}>
+            <Sidebar
+              onOpenSearch={controls.openSearch}
+              docId={docId}
+              doc={doc}
+              template={template}
+              open
+              selectedParagraphId={selection?.paragraphId ?? null}
+              viewingChapterId={viewingChapterId}
+              viewingFullText={viewingFullText}
+              editingAttachmentId={editingAttachmentId}
+              onNavigateHome={onNavigateHome}
+              onSelectParagraph={guard.handleSelectParagraph}
+              onSelectChapter={guard.handleSelectChapter}
+              onSelectAttachment={guard.handleSelectAttachment}
+              onSelectFullText={guard.handleSelectFullText}
+              onDocumentChange={setDoc}
+            />
+          </div>
+          {controls.searchMounted ? (
+            <div className="h-full" hidden={!controls.search.open}>
+              <SearchPanel
+                key={docId}
+                docId={docId}
+                open={controls.search.open}
+                attachmentTypes={attachmentTypes}
+                attachmentName={attachmentNameOf}
+                openText={openText}
+                focusSeq={controls.search.seq}
+                initialQuery={controls.search.seed}
+                onClose={controls.closeSearch}
+                onOpenHit={onOpenHit}
+                saveOpenText={saveOpenText}
+              />
+            </div>
+          ) : null}
+        </>
       }
       editor={
         <EditorPanel
@@ -197,6 +277,12 @@ export function DocumentEditPage() {
           saving={saving}
           doSave={doSave}
           viewTitle={mode.isEditable ? undefined : viewTitle}
+          findOpen={controls.find.open}
+          findFocusSeq={controls.find.seq}
+          findSeed={controls.find.seed}
+          onFindClose={controls.closeFind}
+          reveal={hitReveal.reveal}
+          onRevealDone={hitReveal.done}
         />
       }
       ai={

@@ -10,6 +10,7 @@ import { startReview } from "../../data/stores/ReviewTriggerStore";
 import { useIsMobile } from "../../data/view/useIsMobile";
 import { DraftTabs } from "./DraftTabs";
 import { ReadOnlyText } from "./ReadOnlyText";
+import { useEditorFind, type RevealRequest } from "./useEditorFind";
 import "./editor.css";
 
 export const PARAGRAPH_MAX_LENGTH = 100000;
@@ -38,6 +39,15 @@ export interface EditorPanelProps {
   saving: boolean;
   doSave: () => Promise<boolean>;
   viewTitle?: string;
+  // The find bar (Ctrl+F): whether it is open, a number each Ctrl+F bumps,
+  // and what closes it.
+  findOpen?: boolean;
+  findFocusSeq?: number;
+  findSeed?: string;
+  onFindClose?: () => void;
+  // A range to select in the text, from the whole-work search.
+  reveal?: RevealRequest | null;
+  onRevealDone?: () => void;
 }
 
 const BUTTON_STYLE = { height: 38, padding: "0 24px" };
@@ -59,6 +69,18 @@ export const EditorPanel = memo(function EditorPanel(props: EditorPanelProps) {
   const versionsFailed = isEditable && props.versionsFailed === true;
   const panel = useRef<HTMLDivElement>(null);
   const retried = useRef(false);
+  const find = useEditorFind({
+    panel,
+    open: props.findOpen === true && selectionContext,
+    focusSeq: props.findFocusSeq ?? 0,
+    isEditable,
+    contentLoading,
+    text: isEditable ? props.content : props.displayContent,
+    seed: props.findSeed ?? "",
+    onClose: props.onFindClose,
+    reveal: props.reveal,
+    onRevealDone: props.onRevealDone,
+  });
 
   // The retry button goes once the versions arrive: the text takes its focus.
   useEffect(() => {
@@ -95,19 +117,22 @@ export const EditorPanel = memo(function EditorPanel(props: EditorPanelProps) {
       {t("editor.writingArea")}
     </div>
   ) : isEditable ? (
-    <Textarea
-      className="text-base editor-textarea"
-      value={props.content}
-      onChange={props.onChange}
-      disabled={contentLoading || versionsFailed}
-      placeholder={placeholder}
-      autoHeight={mobile}
-      maxLength={editingAttachmentId ? ATTACHMENT_MAX_LENGTH : PARAGRAPH_MAX_LENGTH}
-      style={{ border: "1px solid var(--border)", ...(mobile ? null : { height: "100%" }) }}
-    />
+    <>
+      <Textarea
+        className="text-base editor-textarea"
+        value={props.content}
+        onChange={props.onChange}
+        disabled={contentLoading || versionsFailed}
+        placeholder={placeholder}
+        autoHeight={mobile}
+        maxLength={editingAttachmentId ? ATTACHMENT_MAX_LENGTH : PARAGRAPH_MAX_LENGTH}
+        style={{ border: "1px solid var(--border)", ...(mobile ? null : { height: "100%" }) }}
+      />
+      {find.highlights}
+    </>
   ) : (
-    <div className="editor-readonly text-sm text-muted whitespace-pre-wrap">
-      <ReadOnlyText text={props.displayContent || t("common.empty")} />
+    <div className="editor-readonly text-sm text-muted whitespace-pre-wrap" tabIndex={-1}>
+      <ReadOnlyText text={props.displayContent || t("common.empty")} {...find.marks} />
     </div>
   );
 
@@ -144,6 +169,7 @@ export const EditorPanel = memo(function EditorPanel(props: EditorPanelProps) {
         }
       />
       {failure}
+      {find.bar}
       <SlotHost
         slot="editorpanel.body"
         defaults={<div className={mobile ? "editor-body-mobile" : "editor-body flex-1 min-h-0"}>{body}</div>}

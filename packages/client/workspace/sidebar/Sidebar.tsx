@@ -37,6 +37,8 @@ export interface SidebarProps {
   onSelectAttachment: (type: string) => void;
   onSelectFullText: () => void;
   onDocumentChange?: (doc: Document) => void;
+  // Opens the whole-work search in the sidebar's place.
+  onOpenSearch?: () => void;
 }
 
 const LOGO = "/static/images/assets/logo.png";
@@ -193,7 +195,26 @@ export const Sidebar = memo(function Sidebar(props: SidebarProps) {
             </div>
             <SlotHost slot="sidepanel.head.middle" />
             <span className="flex-1" />
-            <SlotHost slot="sidepanel.head.right" defaults={closeButton} />
+            <SlotHost
+              slot="sidepanel.head.right"
+              defaults={
+                <>
+                  {props.onOpenSearch ? (
+                    <button
+                      type="button"
+                      className="sidebar-search hover-accent"
+                      title={t("search.open")}
+                      aria-label={t("search.open")}
+                      aria-keyshortcuts="Control+Shift+F"
+                      onClick={props.onOpenSearch}
+                    >
+                      <Icon name="search" size={18} color="var(--muted-fg)" />
+                    </button>
+                  ) : null}
+                  {closeButton}
+                </>
+              }
+            />
           </div>
         }
       />
