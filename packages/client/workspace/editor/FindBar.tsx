@@ -1,6 +1,7 @@
-import { useEffect, useId, useRef, type KeyboardEvent } from "react";
+import { useId, type KeyboardEvent } from "react";
 import { useT } from "../../core/i18n/useT";
 import { Icon } from "../../core/ui/Icon";
+import { isComposing, useSeededField } from "../../core/ui/seededField";
 import type { FindInText } from "./useFindInText";
 
 interface FindBarProps {
@@ -12,35 +13,13 @@ interface FindBarProps {
   onClose: () => void;
 }
 
-function isComposing(event: KeyboardEvent): boolean {
-  return event.nativeEvent.isComposing || event.keyCode === 229;
-}
-
 // The bar over the text that Ctrl+F opens: the query, the count "3 / 17",
 // previous and next (Shift+Enter and Enter), case and whole-word switches.
 // Escape closes it.
 export function FindBar({ find, focusSeq, seed, onClose }: FindBarProps) {
   const t = useT();
   const fieldId = useId();
-  const field = useRef<HTMLInputElement>(null);
-
-  // Each opening, not each change of the seed.
-  const latestSeed = useRef(seed);
-  useEffect(() => {
-    latestSeed.current = seed;
-  });
-  const { setQuery } = find;
-  useEffect(() => {
-    const element = field.current;
-    const seed = latestSeed.current;
-    if (seed) {
-      setQuery(seed);
-      // Selected whole now: React then finds the same value and leaves the selection.
-      if (element) element.value = seed;
-    }
-    element?.focus();
-    element?.select();
-  }, [focusSeq, setQuery]);
+  const field = useSeededField(focusSeq, seed, find.setQuery);
 
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     if (isComposing(event)) return;

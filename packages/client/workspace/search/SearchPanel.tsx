@@ -1,8 +1,9 @@
-import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { useId, useMemo, useState, type KeyboardEvent } from "react";
 import { t as translate } from "../../core/i18n/t";
 import { useT } from "../../core/i18n/useT";
 import { Button } from "../../core/ui/Button";
 import { Icon } from "../../core/ui/Icon";
+import { isComposing, useSeededField } from "../../core/ui/seededField";
 import { showActionToast, showErrorToast, showToast } from "../../core/ui/toast";
 import { failureText } from "../../data/draft/failureText";
 import type { MatchOptions } from "../../data/search/matchText";
@@ -48,10 +49,6 @@ export interface SearchPanelProps {
   saveOpenText: () => Promise<boolean>;
 }
 
-function isComposing(event: KeyboardEvent): boolean {
-  return event.nativeEvent.isComposing || event.keyCode === 229;
-}
-
 function replacedMessage(outcome: ReplaceOutcome): string {
   const onlyParagraphs = outcome.texts.every((text) => text.kind === "paragraph");
   return translate(onlyParagraphs ? "search.replacedParagraphs" : "search.replacedTexts", {
@@ -67,7 +64,6 @@ export function SearchPanel(props: SearchPanelProps) {
   const t = useT();
   const { docId, openText } = props;
   const ids = useId();
-  const field = useRef<HTMLInputElement>(null);
   const chapters = useChapterStore((state) => (state.docId === docId ? state.chapters : null));
   const paragraphsByChapter = useParagraphStore((state) =>
     state.docId === docId ? state.paragraphsByChapter : null,
@@ -92,24 +88,8 @@ export function SearchPanel(props: SearchPanelProps) {
   const hits = search.results?.hits ?? [];
   const activeIndex = active < hits.length ? active : hits.length - 1;
 
-  // Each Ctrl+Shift+F (not each change of the text it brings) puts the
-  // focus in the query, with the editor's selection as the query.
-  const { setQuery } = search;
-  const initialQuery = useRef(props.initialQuery);
-  useEffect(() => {
-    initialQuery.current = props.initialQuery;
-  });
-  useEffect(() => {
-    const element = field.current;
-    const seed = initialQuery.current;
-    if (seed) {
-      setQuery(seed);
-      // Selected whole now: React then finds the same value and leaves the selection.
-      if (element) element.value = seed;
-    }
-    element?.focus();
-    element?.select();
-  }, [props.focusSeq, setQuery]);
+  // Each Ctrl+Shift+F puts the focus in the query, with the editor's selection as the query.
+  const field = useSeededField(props.focusSeq, props.initialQuery, search.setQuery);
 
   const labels: HitLabels = {
     group: (hit) =>
