@@ -1,4 +1,4 @@
-import type { ReactNode } from "react";
+import { useId, type ReactNode } from "react";
 import { cn } from "./cn";
 import { Icon } from "./Icon";
 
@@ -11,6 +11,7 @@ interface DialogProps {
 }
 
 export function Dialog({ open, title, onClose, className, children }: DialogProps) {
+  const titleId = useId();
   if (!open) return null;
   return (
     <div className="dialog-mask" onClick={onClose}>
@@ -18,11 +19,12 @@ export function Dialog({ open, title, onClose, className, children }: DialogProp
         className={cn("dialog-panel", className)}
         role="dialog"
         aria-modal="true"
+        aria-labelledby={title ? titleId : undefined}
         onClick={(event) => event.stopPropagation()}
       >
         {title ? (
           <div className="dialog-title">
-            <span>{title}</span>
+            <span id={titleId}>{title}</span>
             <span className="flex-1" />
             {/* A dialog that cannot be closed now offers no close mark. */}
             {onClose ? (

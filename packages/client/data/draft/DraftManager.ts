@@ -37,6 +37,9 @@ export interface DraftManagerInputs {
 
 export interface DraftManagerState {
   content: string;
+  // The target `content` is the text of: for a render or two after the
+  // target changes, the content is still the previous target's.
+  contentKey: string;
   dirty: boolean;
   saving: boolean;
   booting: boolean;
@@ -55,6 +58,7 @@ interface PendingSnapshot {
 export class DraftManager {
   readonly store = createStore<DraftManagerState>()(() => ({
     content: "",
+    contentKey: "",
     dirty: false,
     saving: false,
     booting: true,
@@ -226,14 +230,23 @@ export class DraftManager {
     }
     if (!loaded) {
       // After a failure, loading shows only while the writer retries.
-      this.set({ content: "", ...(this.state.versionsFailed ? {} : { contentLoading: true }) });
+      this.set({
+        content: "",
+        contentKey: key,
+        ...(this.state.versionsFailed ? {} : { contentLoading: true }),
+      });
       return;
     }
     if (key && docId && this.snapshotCheckedKey !== key) {
       this.snapshotCheckedKey = key;
       if (this.restoreSnapshot(docId, key, current)) return;
     }
-    this.set({ content: current?.content ?? "", contentLoading: false, versionsFailed: false });
+    this.set({
+      content: current?.content ?? "",
+      contentKey: key,
+      contentLoading: false,
+      versionsFailed: false,
+    });
   }
 
   // Offers the target's snapshot when it holds unsaved text, and drops it
@@ -246,7 +259,13 @@ export class DraftManager {
       return false;
     }
     this.edited = true;
-    this.set({ content: snapshot.content, dirty: true, contentLoading: false, versionsFailed: false });
+    this.set({
+      content: snapshot.content,
+      contentKey: key,
+      dirty: true,
+      contentLoading: false,
+      versionsFailed: false,
+    });
     showToast(t("editor.draftRestored"));
     return true;
   }

@@ -7,6 +7,7 @@ import { rpc } from "../../core/rpc/rpc";
 import { pageVariantStore } from "../../core/ui/pageVariant";
 import type { MatchOptions } from "../../data/search/matchText";
 import type { OpenText, SearchHit } from "../../data/search/workSearch";
+import { targetKeyOf } from "../../data/draft/target";
 import { useDraftManager } from "../../data/draft/useDraftManager";
 import { ensureAttachment, loadTemplates, useAttachmentStore } from "../../data/stores/AttachmentStore";
 import { syncEditorState } from "../../data/stores/EditorStateStore";
@@ -124,7 +125,12 @@ export function DocumentEditPage() {
   // Finding: the bar over the text (Ctrl+F) and the whole-work search (Ctrl+Shift+F).
   const mobile = useIsMobile();
   const controls = useSearchControls(!booting);
-  const textReady = mode.isEditable && !drafts.contentLoading && !drafts.versionsFailed;
+  // The text shown is the open target's, loaded.
+  const textReady =
+    mode.isEditable &&
+    !drafts.contentLoading &&
+    !drafts.versionsFailed &&
+    drafts.contentKey === targetKeyOf(mode.view);
   const hitReveal = useHitReveal(mode.view, drafts.content, textReady);
   const { selection: selected, editingAttachmentId: editedType } = mode;
   const savedText = (editedType ? drafts.currentAttachmentDraft : drafts.currentDraft)?.content ?? "";
