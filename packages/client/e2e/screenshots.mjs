@@ -166,6 +166,42 @@ try {
   for (const colorScheme of ["light", "dark"]) {
     await shoot(`editor-${colorScheme}`, editorAddress, { colorScheme }, writeIn("雨夜"));
   }
+  // Finding in the text, the whole-work search and the replace preview.
+  const openParagraph = async (page) => {
+    await page.locator(".chapter-toggle").first().click();
+    await page.locator(".paragraph-label", { hasText: "雨夜" }).click();
+    await page.locator("[data-version-tab]").first().waitFor();
+    await page.locator(".editor-textarea textarea").click();
+  };
+  const findInText = async (page) => {
+    await openParagraph(page);
+    await page.keyboard.press("Control+f");
+    await page.locator(".find-field").fill("林远");
+    await page.keyboard.press("Enter");
+  };
+  const searchWork = async (page) => {
+    await openParagraph(page);
+    await page.keyboard.press("Control+Shift+f");
+    await page.locator(".search-panel .search-field").first().fill("林远");
+    await page.locator(".search-panel .search-field").nth(1).fill("林渊");
+    await page.locator(".search-hit").first().waitFor();
+  };
+  const previewReplace = async (page) => {
+    await searchWork(page);
+    await page.locator(".search-actions .btn-primary").click();
+    await page.locator(".replace-preview-row").first().waitFor();
+  };
+  for (const [lang, locale] of [
+    ["zh", "zh-CN"],
+    ["en", "en-US"],
+  ]) {
+    for (const colorScheme of ["light", "dark"]) {
+      const options = { locale, colorScheme };
+      await shoot(`editor-find-${lang}-${colorScheme}`, editorAddress, options, findInText);
+      await shoot(`editor-search-${lang}-${colorScheme}`, editorAddress, options, searchWork);
+      await shoot(`editor-replace-preview-${lang}-${colorScheme}`, editorAddress, options, previewReplace);
+    }
+  }
   await shoot("editor-fulltext", editorAddress, {}, async (page) => {
     await page.locator(".fulltext-row").click();
     await page.locator(".readonly-block").first().waitFor();
