@@ -140,8 +140,8 @@ describe("conversations", () => {
     const { page, close } = await openParagraph(doc.id);
     try {
       await review(page);
-      await panel(page).getByRole("button", { name: "stop" }).click();
-      await panel(page).getByRole("button", { name: "send" }).waitFor();
+      await panel(page).getByRole("button", { name: "停止" }).click();
+      await panel(page).getByRole("button", { name: "发送" }).waitFor();
       assert.equal(await panel(page).locator(".ai-error-box").count(), 0);
       // Whatever arrived is stored; the rest was never asked for.
       await page.reload();
@@ -163,7 +163,7 @@ describe("conversations", () => {
     await panel(page).locator(".md-content li").first().waitFor();
     await review(page);
     await tabs(page).nth(1).waitFor();
-    await panel(page).getByRole("button", { name: "send" }).waitFor();
+    await panel(page).getByRole("button", { name: "发送" }).waitFor();
     const ids = await tabs(page).evaluateAll((elements) =>
       elements.map((element) => element.dataset.conversationId),
     );

@@ -49,7 +49,7 @@ async function addParagraph(page, chapter, name) {
 }
 
 async function rowMenu(row, entry) {
-  await row.getByRole("button", { name: /menu/ }).click();
+  await row.getByRole("button", { name: /的操作/ }).click();
   await row.locator(".menu-item", { hasText: entry }).click();
 }
 

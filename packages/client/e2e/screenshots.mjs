@@ -40,7 +40,7 @@ async function createWorks() {
 }
 
 const openSettings = async (page) => {
-  await page.getByRole("button", { name: "settings" }).click();
+  await page.getByRole("button", { name: /^(设置|Settings)$/ }).click();
   await page.locator(".settings-dialog [data-section=api] .sel-trigger").first().waitFor();
 };
 
