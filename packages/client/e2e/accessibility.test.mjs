@@ -3,16 +3,12 @@
 // editor with versions, the settings dialog and the AI panel with an answer.
 // Each also has the page's language, its landmarks and one first-level heading.
 import assert from "node:assert/strict";
-import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { fileURLToPath } from "node:url";
-import { callApi, createParagraph } from "./harness/api.mjs";
+import { createParagraph } from "./harness/api.mjs";
 import { accessibilityViolations } from "./harness/axe.mjs";
 import { launchBrowser, openPage } from "./harness/browser.mjs";
+import { startFakeAiFor } from "./harness/fakeAi.mjs";
 import { startServer } from "./harness/server.mjs";
-
-const repoDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
-const { startFakeAi } = await import(path.join(repoDir, "testing/fake-ai/server.mjs"));
 
 let server;
 let browser;
@@ -22,11 +18,7 @@ let editorAddress;
 before(async () => {
   server = await startServer();
   browser = await launchBrowser();
-  fake = await startFakeAi(0);
-  await callApi(server, "settings.update", {
-    apiBaseUrl: `http://127.0.0.1:${fake.port}/v1`,
-    model: "fake-normal",
-  });
+  fake = await startFakeAiFor(server);
   const { docId } = await createParagraph(server, "长夜将尽", [
     "细雨落在青石板上，渡口的灯笼在檐下轻轻摇晃。",
     "细雨落在青石板上，渡口的灯笼在檐下轻轻摇晃。林远站在船头。",
@@ -38,7 +30,7 @@ before(async () => {
 after(async () => {
   await browser?.close();
   await server?.stop();
-  await new Promise((resolve) => fake?.server.close(resolve));
+  await fake?.stop();
 });
 
 const VARIANTS = [

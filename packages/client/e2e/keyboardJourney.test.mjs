@@ -4,15 +4,11 @@
 // the list and opens the work again. Only keys are pressed; the focus must
 // always be where the next key expects it.
 import assert from "node:assert/strict";
-import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { fileURLToPath } from "node:url";
 import { callApi } from "./harness/api.mjs";
 import { launchBrowser, openPage } from "./harness/browser.mjs";
+import { startFakeAiFor } from "./harness/fakeAi.mjs";
 import { startServer } from "./harness/server.mjs";
-
-const repoDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
-const { startFakeAi } = await import(path.join(repoDir, "testing/fake-ai/server.mjs"));
 
 let server;
 let browser;
@@ -21,17 +17,13 @@ let fake;
 before(async () => {
   server = await startServer();
   browser = await launchBrowser();
-  fake = await startFakeAi(0);
-  await callApi(server, "settings.update", {
-    apiBaseUrl: `http://127.0.0.1:${fake.port}/v1`,
-    model: "fake-normal",
-  });
+  fake = await startFakeAiFor(server);
 });
 
 after(async () => {
   await browser?.close();
   await server?.stop();
-  await new Promise((resolve) => fake?.server.close(resolve));
+  await fake?.stop();
 });
 
 // What has the focus: its role, its accessible name (label, else text), its classes.
