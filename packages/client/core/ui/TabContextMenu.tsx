@@ -1,8 +1,9 @@
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 import { useT } from "../i18n/useT";
 import { Button } from "./Button";
-import { cn } from "./cn";
 import { Dialog } from "./Dialog";
+import { focusIfPresent } from "./focus";
+import { Menu } from "./Menu";
 import "./tabs.css";
 
 export type TabMenuAction = "right" | "others";
@@ -22,6 +23,10 @@ interface TabContextMenuProps {
   onChange: (state: TabMenuState | null) => void;
   onCloseRight: (index: number) => void;
   onCloseOthers: (index: number) => void;
+  // The tab the menu was opened on: the focus goes back there.
+  anchor: RefObject<HTMLElement | null>;
+  // The menu's name for screen readers.
+  label?: string;
 }
 
 const EDGE_GAP = 8;
@@ -51,6 +56,8 @@ export function TabContextMenu({
   onChange,
   onCloseRight,
   onCloseOthers,
+  anchor,
+  label,
 }: TabContextMenuProps) {
   const t = useT();
   const panel = useRef<HTMLDivElement>(null);
@@ -134,26 +141,25 @@ export function TabContextMenu({
   }
 
   return (
-    <div
-      ref={panel}
+    <Menu
+      panelRef={panel}
+      anchor={anchor}
+      label={label}
       className="tab-menu"
-      role="menu"
+      // The captured click listener above closes it on outside clicks.
+      maskClassName={null}
       style={{ left: placed?.left ?? state.x, top: placed?.top ?? state.y }}
-      onClick={(event) => event.stopPropagation()}
-    >
-      {(["right", "others"] as const).map((action) => (
-        <div
-          key={action}
-          role="menuitem"
-          className={cn("menu-item", counts[action] <= 0 && "menu-item-disabled")}
-          onClick={() => {
-            if (counts[action] <= 0) return;
-            onChange({ ...state, stage: "confirm", action });
-          }}
-        >
-          {labels[action]}
-        </div>
-      ))}
-    </div>
+      onClose={() => onChange(null)}
+      entries={(["right", "others"] as const).map((action) => ({
+        label: labels[action],
+        disabled: counts[action] <= 0,
+        keepOpen: true,
+        onSelect: () => {
+          // The confirmation gives the focus back to the tab when it closes.
+          focusIfPresent(anchor.current);
+          onChange({ ...state, stage: "confirm", action });
+        },
+      }))}
+    />
   );
 }

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
+import { anyDialogOpen } from "../../core/ui/focus";
 import { pageVariantStore } from "../../core/ui/pageVariant";
 
 // The selection a search starts from: the editor's or the page's, when it is
@@ -64,6 +65,8 @@ export function useSearchControls(enabled: boolean) {
       const which = isFindKey(event);
       if (!which || event.isComposing) return;
       event.preventDefault();
+      // A modal dialog keeps the keys to itself.
+      if (anyDialogOpen()) return;
       if (which === "search") {
         openSearch();
         return;

@@ -1,11 +1,10 @@
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useMemo, useRef, useState } from "react";
 import { useT } from "../../core/i18n/useT";
 import { Button } from "../../core/ui/Button";
-import { cn } from "../../core/ui/cn";
 import { Dialog } from "../../core/ui/Dialog";
 import { formatDateTime } from "../../core/ui/format";
-import { Icon } from "../../core/ui/Icon";
 import { TabContextMenu, type TabMenuState } from "../../core/ui/TabContextMenu";
+import { tabElementId, TabStrip } from "../../core/ui/TabStrip";
 
 export interface TabVersion {
   id: string;
@@ -21,6 +20,9 @@ interface DraftTabsProps<V extends TabVersion> {
   onDeleteMany?: (draftIds: string[]) => void;
   hasMore: boolean;
   onExpand: () => void;
+  // Ids of the tabs, and of the panel (the text) they control.
+  idBase: string;
+  panelId: string;
 }
 
 // Newest first; the date-time texts sort as text.
@@ -39,7 +41,8 @@ export function idsToClose(
   return ordered.filter((_, i) => (action === "right" ? i > index : i !== index)).map((draft) => draft.id);
 }
 
-// One tab per saved version, newest first; right-click closes many at once.
+// One tab per saved version, newest first; right-click (or Shift+F10) closes
+// many at once, Delete closes the focused one.
 export function DraftTabs<V extends TabVersion>({
   drafts,
   currentDraftId,
@@ -48,25 +51,14 @@ export function DraftTabs<V extends TabVersion>({
   onDeleteMany,
   hasMore,
   onExpand,
+  idBase,
+  panelId,
 }: DraftTabsProps<V>) {
   const t = useT();
   const ordered = useMemo(() => orderVersions(drafts), [drafts]);
   const [pendingDelete, setPendingDelete] = useState<string | null>(null);
   const [menu, setMenu] = useState<TabMenuState | null>(null);
-  const bar = useRef<HTMLDivElement>(null);
-
-  useEffect(() => {
-    const onContextMenu = (event: MouseEvent) => {
-      const target = event.target instanceof Element ? event.target : null;
-      const tab = target?.closest("[data-version-tab]");
-      if (!tab || !bar.current?.contains(tab) || !tab.closest(".draft-tab-bar")) return;
-      event.preventDefault();
-      const index = Number(tab.getAttribute("data-version-tab"));
-      setMenu({ x: event.clientX, y: event.clientY, index, stage: "menu", action: "right" });
-    };
-    document.addEventListener("contextmenu", onContextMenu);
-    return () => document.removeEventListener("contextmenu", onContextMenu);
-  }, []);
+  const menuAnchor = useRef<HTMLElement | null>(null);
 
   const deleteMany = (ids: string[]) => {
     if (ids.length === 0) return;
@@ -87,34 +79,38 @@ export function DraftTabs<V extends TabVersion>({
 
   return (
     <>
-      <div ref={bar} className="flex draft-tab-bar" style={{ width: "100%" }}>
-        {ordered.map((draft, index) => (
-          <div
-            key={draft.id}
-            data-version-tab={index}
-            className={cn("tab flex items-center gap-1 tab-row", draft.id === currentDraftId && "active")}
-            onClick={() => onSelect(draft)}
-          >
-            <span>{formatDateTime(draft.timeCreated)}</span>
-            <span
-              role="button"
-              aria-label={t("drafts.deleteTitle")}
-              className="tab-close"
-              onClick={(event) => {
-                event.stopPropagation();
-                setPendingDelete(draft.id);
-              }}
+      <TabStrip
+        label={t("editor.versions")}
+        idBase={idBase}
+        panelId={panelId}
+        className="flex draft-tab-bar"
+        entries={ordered.map((draft, index) => ({
+          key: draft.id,
+          label: formatDateTime(draft.timeCreated),
+          selected: draft.id === currentDraftId,
+          attributes: { "data-version-tab": index },
+        }))}
+        onSelect={(_key, index) => onSelect(ordered[index])}
+        onClose={(key) => setPendingDelete(key)}
+        onMenu={(key, index, at) => {
+          menuAnchor.current = document.getElementById(tabElementId(idBase, key));
+          setMenu({ x: at.x, y: at.y, index, stage: "menu", action: "right" });
+        }}
+        after={
+          hasMore ? (
+            <button
+              type="button"
+              className="tab flex items-center tab-more"
+              style={{ letterSpacing: 1 }}
+              aria-label={t("editor.showAllVersions")}
+              title={t("editor.showAllVersions")}
+              onClick={onExpand}
             >
-              <Icon name="close" size={14} color="var(--muted-fg)" />
-            </span>
-          </div>
-        ))}
-        {hasMore ? (
-          <div className="tab flex items-center tab-more" style={{ letterSpacing: 1 }} onClick={onExpand}>
-            …
-          </div>
-        ) : null}
-      </div>
+              …
+            </button>
+          ) : null
+        }
+      />
       <Dialog
         open={pendingDelete !== null}
         title={t("drafts.deleteTitle")}
@@ -141,6 +137,8 @@ export function DraftTabs<V extends TabVersion>({
         state={menu}
         total={ordered.length}
         noun={t("tabMenu.nounDraft")}
+        anchor={menuAnchor}
+        label={t("editor.versions")}
         onChange={setMenu}
         onCloseRight={(index) => deleteMany(idsToClose(ordered, index, "right"))}
         onCloseOthers={(index) => deleteMany(idsToClose(ordered, index, "others"))}

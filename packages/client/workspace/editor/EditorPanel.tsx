@@ -1,14 +1,17 @@
-import { memo, useEffect, useRef } from "react";
+import { memo, useEffect, useId, useRef, type KeyboardEvent } from "react";
 import { useT } from "../../core/i18n/useT";
 import { SlotHost } from "../../core/plugins/SlotHost";
 import { Button } from "../../core/ui/Button";
 import { cn } from "../../core/ui/cn";
+import { isComposing } from "../../core/ui/focus";
 import { Icon } from "../../core/ui/Icon";
+import { ariaShortcuts, withShortcut } from "../../core/ui/IconButton";
+import { tabElementId } from "../../core/ui/TabStrip";
 import { Textarea } from "../../core/ui/Textarea";
 import type { Version } from "../../data/draft/DraftManager";
 import { startReview } from "../../data/stores/ReviewTriggerStore";
 import { useIsMobile } from "../../data/view/useIsMobile";
-import { DraftTabs } from "./DraftTabs";
+import { DraftTabs, orderVersions } from "./DraftTabs";
 import { ReadOnlyText } from "./ReadOnlyText";
 import { useEditorFind, type RevealRequest } from "./useEditorFind";
 import "./editor.css";
@@ -39,6 +42,11 @@ export interface EditorPanelProps {
   saving: boolean;
   doSave: () => Promise<boolean>;
   viewTitle?: string;
+  // The text field's name: what is being edited (a paragraph's name).
+  textLabel?: string;
+  // Each new value puts the caret in the text once it can be edited (a
+  // paragraph just created opens for writing).
+  focusRequest?: number;
   // The find bar (Ctrl+F): whether it is open, a number each Ctrl+F bumps,
   // and what closes it.
   findOpen?: boolean;
@@ -51,14 +59,27 @@ export interface EditorPanelProps {
 }
 
 const BUTTON_STYLE = { height: 38, padding: "0 24px" };
+export const SAVE_SHORTCUT = "Ctrl+S";
+export const REVIEW_SHORTCUT = "Ctrl+Enter";
 
 function ReviewButton() {
   const t = useT();
   return (
-    <Button variant="primary" style={BUTTON_STYLE} onClick={() => startReview()}>
+    <Button
+      variant="primary"
+      style={BUTTON_STYLE}
+      title={withShortcut(t("editor.reviewAndSave"), REVIEW_SHORTCUT)}
+      aria-keyshortcuts={ariaShortcuts(REVIEW_SHORTCUT)}
+      onClick={() => startReview()}
+    >
       {t("editor.reviewAndSave")}
     </Button>
   );
+}
+
+// Ctrl+Enter anywhere in the editor panel asks for a review.
+function isReviewKey(event: KeyboardEvent): boolean {
+  return event.key === "Enter" && (event.ctrlKey || event.metaKey) && !isComposing(event.nativeEvent);
 }
 
 // The left pane of the editor: version tabs, the text, and save and review.
@@ -82,6 +103,23 @@ export const EditorPanel = memo(function EditorPanel(props: EditorPanelProps) {
     onRevealDone: props.onRevealDone,
   });
 
+  const ids = useId();
+  const tabIds = `${ids}-versions`;
+  const panelId = `${ids}-text`;
+  const textReady = isEditable && !contentLoading && !versionsFailed;
+
+  // A focus asked for while the text still loads waits for it.
+  const focusWanted = useRef(props.focusRequest ?? 0);
+  const focusDone = useRef(props.focusRequest ?? 0);
+  useEffect(() => {
+    focusWanted.current = props.focusRequest ?? 0;
+  }, [props.focusRequest]);
+  useEffect(() => {
+    if (!textReady || focusWanted.current === focusDone.current) return;
+    focusDone.current = focusWanted.current;
+    panel.current?.querySelector("textarea")?.focus();
+  });
+
   // The retry button goes once the versions arrive: the text takes its focus.
   useEffect(() => {
     if (versionsFailed || !retried.current) return;
@@ -92,6 +130,8 @@ export const EditorPanel = memo(function EditorPanel(props: EditorPanelProps) {
   // Failed versions are not "no versions": no tab row claims so.
   const tabs = versionsFailed ? null : isEditable ? (
     <DraftTabs
+      idBase={tabIds}
+      panelId={panelId}
       drafts={props.activeDrafts}
       currentDraftId={props.activeCurrentDraftId}
       onSelect={props.onSelectDraft}
@@ -120,6 +160,8 @@ export const EditorPanel = memo(function EditorPanel(props: EditorPanelProps) {
     <>
       <Textarea
         className="text-base editor-textarea"
+        label={props.textLabel || t("editor.text")}
+        regionTarget
         value={props.content}
         onChange={props.onChange}
         disabled={contentLoading || versionsFailed}
@@ -131,7 +173,14 @@ export const EditorPanel = memo(function EditorPanel(props: EditorPanelProps) {
       {find.highlights}
     </>
   ) : (
-    <div className="editor-readonly text-sm text-muted whitespace-pre-wrap" tabIndex={-1}>
+    // Focusable, so the keyboard can scroll a long read-only text.
+    <div
+      className="editor-readonly text-sm text-muted whitespace-pre-wrap"
+      tabIndex={0}
+      role="document"
+      aria-label={viewTitle || t("editor.text")}
+      data-f6-target=""
+    >
       <ReadOnlyText text={props.displayContent || t("common.empty")} {...find.marks} />
     </div>
   );
@@ -155,7 +204,15 @@ export const EditorPanel = memo(function EditorPanel(props: EditorPanelProps) {
   ) : null;
 
   return (
-    <div ref={panel} className={cn("editor-panel flex flex-col", !mobile && "flex-1 min-h-0")}>
+    <div
+      ref={panel}
+      className={cn("editor-panel flex flex-col", !mobile && "flex-1 min-h-0")}
+      onKeyDown={(event) => {
+        if (!isReviewKey(event) || !selectionContext) return;
+        event.preventDefault();
+        startReview();
+      }}
+    >
       <SlotHost
         slot="editorpanel.head"
         defaults={
@@ -172,7 +229,17 @@ export const EditorPanel = memo(function EditorPanel(props: EditorPanelProps) {
       {find.bar}
       <SlotHost
         slot="editorpanel.body"
-        defaults={<div className={mobile ? "editor-body-mobile" : "editor-body flex-1 min-h-0"}>{body}</div>}
+        defaults={
+          <div
+            className={mobile ? "editor-body-mobile" : "editor-body flex-1 min-h-0"}
+            // The versions' tabs control the text below them.
+            {...(tabs && isEditable && props.activeDrafts.length > 0
+              ? { role: "tabpanel", id: panelId, "aria-labelledby": selectedTabId(props, tabIds) }
+              : null)}
+          >
+            {body}
+          </div>
+        }
       />
       {selectionContext ? (
         <SlotHost
@@ -192,6 +259,8 @@ export const EditorPanel = memo(function EditorPanel(props: EditorPanelProps) {
                       <Button
                         variant="outline"
                         style={BUTTON_STYLE}
+                        title={withShortcut(t("common.save"), SAVE_SHORTCUT)}
+                        aria-keyshortcuts={ariaShortcuts(SAVE_SHORTCUT)}
                         disabled={!props.dirty || props.saving}
                         onClick={() => void props.doSave()}
                       >
@@ -209,3 +278,10 @@ export const EditorPanel = memo(function EditorPanel(props: EditorPanelProps) {
     </div>
   );
 });
+
+// The tab of the version shown: the current one, else the newest.
+function selectedTabId(props: EditorPanelProps, idBase: string): string {
+  const current = props.activeDrafts.find((draft) => draft.id === props.activeCurrentDraftId);
+  const shown = current ?? orderVersions(props.activeDrafts)[0];
+  return tabElementId(idBase, shown?.id ?? "");
+}

@@ -233,6 +233,7 @@ export function SearchPanel(props: SearchPanelProps) {
           id={queryId}
           ref={field}
           className="search-field"
+          data-f6-target=""
           type="text"
           autoComplete="off"
           spellCheck={false}
