@@ -50,7 +50,12 @@ export function useWorkSearch(
 ): WorkSearch {
   const [query, setQuery] = useState("");
   const [options, setOptions] = useState<SearchOptions>({});
+  // A refresh the panel asks for (after a replacement) holds the results back
+  // until it is answered; one of the stores' changes (a text saved, drafts
+  // loaded) runs in the background and leaves them usable: a replacement
+  // made on them meanwhile is checked against the stored text anyway.
   const [refreshSeq, setRefreshSeq] = useState(0);
+  const [backgroundSeq, setBackgroundSeq] = useState(0);
   const [searched, setSearched] = useState<Searched>({
     key: "",
     query: "",
@@ -59,7 +64,8 @@ export function useWorkSearch(
     error: "",
   });
   const trimmedQuery = query.length > QUERY_MAX_LENGTH ? query.slice(0, QUERY_MAX_LENGTH) : query;
-  const askKey = JSON.stringify([docId, trimmedQuery, options, refreshSeq]);
+  const questionKey = JSON.stringify([docId, trimmedQuery, options, refreshSeq]);
+  const askKey = JSON.stringify([questionKey, backgroundSeq]);
 
   // Saved texts change the results: they are asked for again, a moment later.
   useEffect(() => {
@@ -67,7 +73,7 @@ export function useWorkSearch(
     let timer: ReturnType<typeof setTimeout> | undefined;
     const later = () => {
       clearTimeout(timer);
-      timer = setTimeout(() => setRefreshSeq((seq) => seq + 1), SEARCH_DELAY_MS);
+      timer = setTimeout(() => setBackgroundSeq((seq) => seq + 1), SEARCH_DELAY_MS);
     };
     const unsubscribers = [
       ParagraphDraftStore.subscribe(later),
@@ -88,21 +94,21 @@ export function useWorkSearch(
       searchWork(docId, trimmedQuery, options).then(
         (results) => {
           if (latestAsk.current !== askKey) return;
-          setSearched({ key: askKey, query: trimmedQuery, options, results, error: "" });
+          setSearched({ key: questionKey, query: trimmedQuery, options, results, error: "" });
         },
         (error: unknown) => {
           if (latestAsk.current !== askKey) return;
           const message = failureText(error, "error.loadFailed");
-          setSearched({ key: askKey, query: trimmedQuery, options, results: null, error: message });
+          setSearched({ key: questionKey, query: trimmedQuery, options, results: null, error: message });
         },
       );
     }, SEARCH_DELAY_MS);
     return () => clearTimeout(timer);
-  }, [askKey, active, docId, trimmedQuery, options]);
+  }, [askKey, questionKey, active, docId, trimmedQuery, options]);
 
   // The unsaved text is searched here, as the writer types.
   const deferredOpen = useDeferredValue(openText);
-  const stale = searched.key !== askKey;
+  const stale = searched.key !== questionKey;
   // Over the results, the unsaved text is searched for what they were found for.
   const results = useMemo(
     () =>
