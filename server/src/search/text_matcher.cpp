@@ -2,6 +2,7 @@
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/uniset.h>
 #include <unicode/uscript.h>
 #include <unicode/utf16.h>
 
@@ -42,6 +43,25 @@ bool is_word_character(UChar32 c) {
 bool is_mark(UChar32 c) { return (U_GET_GC_MASK(c) & U_GC_M_MASK) != 0; }
 
 UChar32 compared_character(UChar32 c, bool fold) { return fold ? u_foldCase(c, U_FOLD_CASE_DEFAULT) : c; }
+
+// A key character a text can be compared with unit by unit: one BMP unit
+// that, folded, only BMP characters fold to.
+bool is_plain_key_character(UChar32 c, bool fold) {
+  if (!U_IS_BMP(c) || U_IS_SURROGATE(c)) return false;
+  if (!fold) return true;
+  icu::UnicodeSet same_case(c, c);
+  same_case.closeOver(USET_CASE_INSENSITIVE);
+  return same_case.getRangeEnd(same_case.getRangeCount() - 1) <= 0xFFFF;
+}
+
+// Where a match may begin or end in an NFC text: before a character that
+// starts a normalization segment and is no combining mark, or at the end.
+bool whole_character_at(const char16_t* units, int32_t at, int32_t length) {
+  if (at >= length) return true;
+  UChar32 c;
+  U16_NEXT(units, at, length, c);
+  return nfc().hasBoundaryBefore(c) && !is_mark(c);
+}
 
 // A text as it is compared: normalized to NFC and case folded, with, for
 // every code unit, where in the original text the normalization segment it
@@ -120,8 +140,10 @@ TextMatcher::TextMatcher(const std::string& query, MatchOptions options) : optio
   key_starts_at_boundary_ = nfc().hasBoundaryBefore(first) && !is_mark(first);
   key_starts_word_ = is_word_character(first);
   key_ends_word_ = is_word_character(last);
+  key_plain_ = true;
   for (int32_t i = 0; i < normalized.length(); i += U16_LENGTH(normalized.char32At(i))) {
     UChar32 c = compared_character(normalized.char32At(i), fold);
+    key_plain_ = key_plain_ && is_plain_key_character(c, fold);
     icu::UnicodeString one(c);
     key_.append(one.getBuffer(), static_cast<size_t>(one.length()));
   }
@@ -130,6 +152,7 @@ TextMatcher::TextMatcher(const std::string& query, MatchOptions options) : optio
 std::vector<TextMatch> TextMatcher::find_all(const icu::UnicodeString& text) const {
   std::vector<TextMatch> matches;
   if (key_.empty() || !key_starts_at_boundary_) return matches;
+  if (plain_for(text)) return find_plain(text);
   ComparedText compared = compared_form(text, !options_.case_sensitive);
   std::u16string_view units(compared.units);
   const std::vector<int32_t>& origin = compared.origin;
@@ -162,6 +185,57 @@ std::vector<TextMatch> TextMatcher::find_all(const icu::UnicodeString& text) con
     }
     matches.push_back({origin[at], origin[end] - origin[at]});
     from = end;
+  }
+  return matches;
+}
+
+// Most texts are NFC throughout: then a folded text unit equals a plain key's
+// unit exactly where the compared form would, and offsets need no mapping.
+// This spares a million-character work a normalized copy per search.
+bool TextMatcher::plain_for(const icu::UnicodeString& text) const {
+  if (!key_plain_) return false;
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t normalized_end = nfc().spanQuickCheckYes(text, status);
+  check(status, "ICU quick check");
+  return normalized_end == text.length();
+}
+
+std::vector<TextMatch> TextMatcher::find_plain(const icu::UnicodeString& text) const {
+  std::vector<TextMatch> matches;
+  const char16_t* units = text.getBuffer();
+  const int32_t length = text.length();
+  const auto size = static_cast<int32_t>(key_.size());
+  const bool fold = !options_.case_sensitive;
+  auto unit_matches = [&](int32_t at, int32_t k) {
+    char16_t unit = units[at];
+    return unit == key_[k] || (fold && u_foldCase(unit, U_FOLD_CASE_DEFAULT) == key_[k]);
+  };
+  auto word_character = [&](UChar32 c) { return is_word_character(compared_character(c, fold)); };
+  auto accepted = [&](int32_t begin, int32_t end) {
+    if (!whole_character_at(units, begin, length) || !whole_character_at(units, end, length)) return false;
+    if (!options_.whole_word) return true;
+    UChar32 c;
+    if (key_starts_word_ && begin > 0) {
+      U16_PREV(units, 0, begin, c);
+      if (word_character(c)) return false;
+    }
+    if (key_ends_word_ && end < length) {
+      U16_NEXT(units, end, length, c);
+      if (word_character(c)) return false;
+    }
+    return true;
+  };
+
+  int32_t at = 0;
+  while (at + size <= length) {
+    int32_t k = 0;
+    while (k < size && unit_matches(at + k, k)) ++k;
+    if (k < size || !accepted(at, at + size)) {
+      ++at;
+      continue;
+    }
+    matches.push_back({at, size});
+    at += size;
   }
   return matches;
 }

@@ -35,7 +35,13 @@ class TextMatcher {
   std::vector<TextMatch> find_all(const icu::UnicodeString& text) const;
 
  private:
-  std::u16string key_;  // the query as compared
+  // Whether `text` can be searched as it stands: it is NFC throughout and no
+  // character other than the key's own folds to one of the key's.
+  bool plain_for(const icu::UnicodeString& text) const;
+  std::vector<TextMatch> find_plain(const icu::UnicodeString& text) const;
+
+  std::u16string key_;      // the query as compared
+  bool key_plain_ = false;  // every key character is its case class's only one in the BMP
   MatchOptions options_;
   bool key_starts_word_ = false;
   bool key_ends_word_ = false;
