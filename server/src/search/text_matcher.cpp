@@ -54,6 +54,14 @@ bool is_plain_key_character(UChar32 c, bool fold) {
   return same_case.getRangeEnd(same_case.getRangeCount() - 1) <= 0xFFFF;
 }
 
+// Whether a character is the only one of its case class, so that a folded
+// text unit equals it only when the unit is that character.
+bool is_caseless(UChar32 c) {
+  icu::UnicodeSet same_case(c, c);
+  same_case.closeOver(USET_CASE_INSENSITIVE);
+  return same_case.size() == 1;
+}
+
 // Where a match may begin or end in an NFC text: before a character that
 // starts a normalization segment and is no combining mark, or at the end.
 bool whole_character_at(const char16_t* units, int32_t at, int32_t length) {
@@ -144,6 +152,7 @@ TextMatcher::TextMatcher(const std::string& query, MatchOptions options) : optio
   for (int32_t i = 0; i < normalized.length(); i += U16_LENGTH(normalized.char32At(i))) {
     UChar32 c = compared_character(normalized.char32At(i), fold);
     key_plain_ = key_plain_ && is_plain_key_character(c, fold);
+    key_unit_caseless_.push_back(!fold || is_caseless(c));
     icu::UnicodeString one(c);
     key_.append(one.getBuffer(), static_cast<size_t>(one.length()));
   }
@@ -208,7 +217,8 @@ std::vector<TextMatch> TextMatcher::find_plain(const icu::UnicodeString& text) c
   const bool fold = !options_.case_sensitive;
   auto unit_matches = [&](int32_t at, int32_t k) {
     char16_t unit = units[at];
-    return unit == key_[k] || (fold && u_foldCase(unit, U_FOLD_CASE_DEFAULT) == key_[k]);
+    if (unit == key_[k]) return true;
+    return !key_unit_caseless_[k] && u_foldCase(unit, U_FOLD_CASE_DEFAULT) == key_[k];
   };
   auto word_character = [&](UChar32 c) { return is_word_character(compared_character(c, fold)); };
   auto accepted = [&](int32_t begin, int32_t end) {

@@ -40,8 +40,9 @@ class TextMatcher {
   bool plain_for(const icu::UnicodeString& text) const;
   std::vector<TextMatch> find_plain(const icu::UnicodeString& text) const;
 
-  std::u16string key_;      // the query as compared
-  bool key_plain_ = false;  // every key character is its case class's only one in the BMP
+  std::u16string key_;                   // the query as compared
+  bool key_plain_ = false;               // every key character is its case class's only one in the BMP
+  std::vector<bool> key_unit_caseless_;  // no other character folds to this key unit
   MatchOptions options_;
   bool key_starts_word_ = false;
   bool key_ends_word_ = false;
