@@ -30,7 +30,10 @@ struct RecoveryNotice {
 // freeing the disk needs no restart.
 class DataService {
  public:
-  explicit DataService(std::filesystem::path data_dir);
+  // `own_folder`: the data directory is Lectorin's own (the default one), so
+  // an existing folder is made private too; a folder the writer chose keeps
+  // its mode, while the files we keep in it are private either way.
+  explicit DataService(std::filesystem::path data_dir, bool own_folder = true);
   ~DataService();
   DataService(const DataService&) = delete;
   DataService& operator=(const DataService&) = delete;
@@ -70,6 +73,7 @@ class DataService {
   void backup_loop();
 
   const std::filesystem::path data_dir_;
+  const bool own_folder_;
   ClockIds clock_;
 
   mutable std::mutex state_mutex_;  // guards the members below
