@@ -217,6 +217,51 @@ bool XConnection::shows_content(Window window, int skip_rows) {
   return varied;
 }
 
+std::string XConnection::pixels_of(Window window) {
+  auto [width, height] = size_of(window);
+  if (width <= 0 || height <= 0) return {};
+  XImage* image = XGetImage(display_, window, 0, 0, width, height, AllPlanes, ZPixmap);
+  if (!image) return {};
+  std::string pixels(image->data, static_cast<std::size_t>(image->bytes_per_line) * image->height);
+  XDestroyImage(image);
+  return pixels;
+}
+
+SessionBus::SessionBus() {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::close(pipe_fds[0]);
+    int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 2);
+    std::string fd = std::to_string(pipe_fds[1]);
+    ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", ("--print-address=" + fd).c_str(),
+             static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(pipe_fds[1]);
+  // The daemon writes its address once it accepts connections.
+  char buffer[512];
+  ssize_t got = 0;
+  while (address_.find('\n') == std::string::npos && (got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) {
+    address_.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(pipe_fds[0]);
+  if (address_.find('\n') == std::string::npos) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    throw std::runtime_error("dbus-daemon did not start");
+  }
+  address_.erase(address_.find('\n'));
+}
+
+SessionBus::~SessionBus() {
+  ::kill(pid_, SIGTERM);
+  ::waitpid(pid_, nullptr, 0);
+}
+
 int XConnection::top_level_maps_seen() {
   int maps = 0;
   while (XPending(display_)) {
