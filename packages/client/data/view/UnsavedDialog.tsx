@@ -5,14 +5,17 @@ import { Icon } from "../../core/ui/Icon";
 
 interface UnsavedDialogProps {
   open: boolean;
+  // Before switching the view (the default), or before the window closes.
+  purpose?: "switch" | "quit";
   onCancel: () => void;
   onDiscard: () => void;
   onSave: () => void;
 }
 
 // The question asked before leaving unsaved text: cancel, discard, or save and go on.
-export function UnsavedDialog({ open, onCancel, onDiscard, onSave }: UnsavedDialogProps) {
+export function UnsavedDialog({ open, purpose = "switch", onCancel, onDiscard, onSave }: UnsavedDialogProps) {
   const t = useT();
+  const quitting = purpose === "quit";
   return (
     <Dialog
       open={open}
@@ -24,16 +27,16 @@ export function UnsavedDialog({ open, onCancel, onDiscard, onSave }: UnsavedDial
         </span>
       }
     >
-      <p style={{ margin: "8px 0 16px" }}>{t("editor.unsavedHint")}</p>
+      <p style={{ margin: "8px 0 16px" }}>{t(quitting ? "editor.unsavedQuitHint" : "editor.unsavedHint")}</p>
       <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
         <Button variant="ghost" onClick={onCancel}>
           {t("common.cancel")}
         </Button>
         <Button variant="outline" onClick={onDiscard}>
-          {t("editor.discard")}
+          {t(quitting ? "editor.quitWithoutSaving" : "editor.discard")}
         </Button>
         <Button variant="primary" onClick={onSave}>
-          {t("editor.saveAndSwitch")}
+          {t(quitting ? "editor.saveAndQuit" : "editor.saveAndSwitch")}
         </Button>
       </div>
     </Dialog>

@@ -19,6 +19,7 @@ import { LayoutShell } from "../../workspace/layout/LayoutShell";
 import { Sidebar } from "../../workspace/sidebar/Sidebar";
 import { AiPanel } from "../../workspace/ai/AiPanel";
 import { attachmentName, viewTitles } from "./titles";
+import { useCloseGuard } from "./useCloseGuard";
 import { useViewKeeping } from "./useViewKeeping";
 
 const DEFAULT_TEMPLATE = "novel";
@@ -74,6 +75,7 @@ export function DocumentEditPage() {
     switchToFullText: mode.switchToFullText,
   });
   useBeforeUnloadGuard(dirty);
+  const quit = useCloseGuard({ dirty, flushSnapshot: drafts.flushSnapshot, doSave });
 
   useEffect(() => {
     syncEditorState(dirty, saving, doSave);
@@ -218,6 +220,13 @@ export function DocumentEditPage() {
         onCancel={() => setShowUnsavedDialog(false)}
         onDiscard={guard.handleUnsavedDiscard}
         onSave={() => void guard.handleUnsavedSave()}
+      />
+      <UnsavedDialog
+        purpose="quit"
+        open={quit.quitDialogOpen}
+        onCancel={quit.cancelQuit}
+        onDiscard={quit.quitWithoutSaving}
+        onSave={() => void quit.saveAndQuit()}
       />
     </LayoutShell>
   );
