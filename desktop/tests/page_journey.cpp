@@ -16,8 +16,7 @@ void write_journey_script(const std::filesystem::path& file, const nlohmann::jso
                       << read_text(LECTORIN_JOURNEY_HELPERS) << read_text(script);
 }
 
-PageJourney follow_page(ShellProcess& shell, const std::map<std::string, WaitHandler>& handlers,
-                        double quiet_seconds) {
+PageJourney follow_page(ShellProcess& shell, const std::map<std::string, WaitHandler>& handlers, double quiet_seconds) {
   PageJourney journey;
   bool page_gone = false;
   for (;;) {

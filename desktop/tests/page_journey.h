@@ -33,7 +33,6 @@ void write_journey_script(const std::filesystem::path& file, const nlohmann::jso
                           const std::filesystem::path& script);
 
 // `quiet_seconds`: how long the page may say nothing before the journey fails.
-PageJourney follow_page(ShellProcess& shell, const std::map<std::string, WaitHandler>& handlers,
-                        double quiet_seconds);
+PageJourney follow_page(ShellProcess& shell, const std::map<std::string, WaitHandler>& handlers, double quiet_seconds);
 
 }  // namespace lectorin

@@ -136,13 +136,13 @@ TEST_F(UnsavedText, IsSavedAfterTheServerWasKilledAndStartedAgain) {
 TEST_F(UnsavedText, IsFoundAfterThePageCrashed) {
   Run run = start("type", "crash");
   ASSERT_NE(run.window, 0u) << run.shell->standard_error();
-  std::map<std::string, json> values =
-      follow(run, {{"crash", [&](const std::string&) -> std::optional<std::string> {
-                      std::vector<pid_t> pages = children_named(run.shell->pid(), "WebKitWebProcess");
-                      EXPECT_FALSE(pages.empty()) << "no web process to crash";
-                      for (pid_t page : pages) ::kill(page, SIGKILL);
-                      return std::nullopt;  // that page is gone; its reload goes on
-                    }}});
+  std::map<std::string, json> values = follow(run, {{"crash", [&](const std::string&) -> std::optional<std::string> {
+                                                       std::vector<pid_t> pages =
+                                                           children_named(run.shell->pid(), "WebKitWebProcess");
+                                                       EXPECT_FALSE(pages.empty()) << "no web process to crash";
+                                                       for (pid_t page : pages) ::kill(page, SIGKILL);
+                                                       return std::nullopt;  // that page is gone; its reload goes on
+                                                     }}});
   ASSERT_FALSE(HasFailure());
   EXPECT_EQ(values["found"]["text"], kText);
   EXPECT_EQ(values["found"]["origin"], values["typed"]["origin"]);
@@ -155,18 +155,18 @@ TEST_F(UnsavedText, ClosingTheWindowAsksAndSaveAndQuitSaves) {
   ASSERT_NE(run.window, 0u) << run.shell->standard_error();
   int closes = 0;
   std::optional<int> status;
-  std::map<std::string, json> values =
-      follow(run, {{"close",
-                    [&](const std::string&) {
-                      ++closes;
-                      EXPECT_EQ(run.shell->wait_for_exit(0), std::nullopt) << "the window closed without asking";
-                      x_.close(run.window);
-                      return std::optional<std::string>("ok");
-                    }},
-                   {"quit", [&](const std::string&) -> std::optional<std::string> {
-                      status = run.shell->wait_for_exit(kStartSeconds);
-                      return std::nullopt;
-                    }}});
+  std::map<std::string, json> values = follow(run, {{"close",
+                                                     [&](const std::string&) {
+                                                       ++closes;
+                                                       EXPECT_EQ(run.shell->wait_for_exit(0), std::nullopt)
+                                                           << "the window closed without asking";
+                                                       x_.close(run.window);
+                                                       return std::optional<std::string>("ok");
+                                                     }},
+                                                    {"quit", [&](const std::string&) -> std::optional<std::string> {
+                                                       status = run.shell->wait_for_exit(kStartSeconds);
+                                                       return std::nullopt;
+                                                     }}});
   ASSERT_FALSE(HasFailure());
   EXPECT_EQ(closes, 2);
   EXPECT_EQ(values["askedAgain"], true);

@@ -148,6 +148,32 @@ TEST_F(ShellWithTestPage, ClosingTheWindowKillsTheServerAndExitsWithZero) {
   EXPECT_TRUE(wait_until_gone(server, kEventSeconds)) << "the server outlived the shell";
 }
 
+// The server ending by itself is started again; one that keeps ending
+// (three times within a minute) is left stopped, and the writer is told.
+TEST_F(ShellWithTestPage, AServerThatKeepsEndingIsLeftStoppedWithAMessage) {
+  auto started = [this] {
+    std::vector<pid_t> servers;
+    for (const std::string& line : report_.lines()) {
+      if (line.starts_with("started pid=")) servers.push_back(std::stoi(line.substr(12)));
+    }
+    return servers;
+  };
+  for (std::size_t ended = 0; ended < 3; ++ended) {
+    std::vector<pid_t> servers;
+    for (int i = 0; i < kEventSeconds * 20 && servers.size() <= ended; ++i) {
+      servers = started();
+      if (servers.size() <= ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(servers.size(), ended + 1) << "not started again; shell stderr:\n" << shell_->standard_error();
+    ::kill(servers.back(), SIGKILL);
+  }
+  EXPECT_TRUE(x_.wait_for_window(shell_->pid(), "Lectorin · local service stopped", kEventSeconds))
+      << shell_->standard_error();
+  EXPECT_EQ(started().size(), 3u) << "no fourth start";
+  EXPECT_EQ(shell_->wait_for_exit(0), std::nullopt) << "the window stays";
+  EXPECT_NE(shell_->standard_error().find("it is not started again"), std::string::npos);
+}
+
 // A company desktop sets proxy variables; the page comes from our own
 // loopback server all the same, never through the (here dead) proxy.
 class ShellBehindADeadProxy : public ShellWithTestPage {
@@ -421,6 +447,20 @@ TEST(ShellWithRealServer, OpensTheHomePageInTheWindowNamedRunwenzhai) {
        {".local/share/lectorin/storage", ".local/share/lectorin/hsts-storage.sqlite", ".cache/lectorin"}) {
     EXPECT_FALSE(fs::exists(install.home() / web_data)) << web_data;
   }
+  // Readable by the writer alone: the page's storage (the unsaved text), the
+  // remembered port, the database and its backups.
+  int checked = 0;
+  for (const char* private_folder : {".local/state/lectorin", ".local/share/lectorin"}) {
+    fs::path folder = install.home() / private_folder;
+    EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+      if (entry.is_symlink()) continue;
+      fs::perms expected = entry.is_directory() ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write;
+      EXPECT_EQ(entry.status().permissions(), expected) << entry.path();
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 5);
 }
 
 // Unsaved drafts wait in the page's local storage: a restarted shell must find

@@ -11,7 +11,8 @@ GtkWidget* build(GtkWindow* parent, const MessageDialog& message) {
   if (parent) gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   gtk_window_set_default_size(GTK_WINDOW(dialog), 640, -1);
-  for (const auto& [label, response] : message.buttons) gtk_dialog_add_button(GTK_DIALOG(dialog), label.c_str(), response);
+  for (const auto& [label, response] : message.buttons)
+    gtk_dialog_add_button(GTK_DIALOG(dialog), label.c_str(), response);
   if (!message.buttons.empty()) gtk_dialog_set_default_response(GTK_DIALOG(dialog), message.buttons.back().second);
 
   GtkWidget* box = gtk_dialog_get_content_area(GTK_DIALOG(dialog));

@@ -80,8 +80,8 @@ gboolean DownloadSaver::on_decide_destination(WebKitDownload* download, gchar* s
 
 void DownloadSaver::ask_where(Tracked& tracked, const std::string& name) {
   const ShellTexts& texts = shell_texts(language_);
-  tracked.dialog.reset(gtk_file_chooser_native_new(texts.save_title, window_, GTK_FILE_CHOOSER_ACTION_SAVE, texts.save,
-                                                   texts.cancel));
+  tracked.dialog.reset(
+      gtk_file_chooser_native_new(texts.save_title, window_, GTK_FILE_CHOOSER_ACTION_SAVE, texts.save, texts.cancel));
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(tracked.dialog.get());
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   gtk_file_chooser_set_current_folder(chooser, downloads_folder().c_str());

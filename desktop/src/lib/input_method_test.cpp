@@ -11,13 +11,8 @@ TEST(InputMethod, TheXimServerIsTheOneXmodifiersNames) {
     std::optional<std::string> server;
   };
   const Case cases[] = {
-      {"@im=fcitx", "fcitx"},
-      {"@im=ibus", "ibus"},
-      {"@im=SCIM@other=x", "SCIM"},
-      {"@im=none", std::nullopt},
-      {"@im=", std::nullopt},
-      {"", std::nullopt},
-      {nullptr, std::nullopt},
+      {"@im=fcitx", "fcitx"}, {"@im=ibus", "ibus"}, {"@im=SCIM@other=x", "SCIM"}, {"@im=none", std::nullopt},
+      {"@im=", std::nullopt}, {"", std::nullopt},   {nullptr, std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(xim_server_name(c.xmodifiers), c.server) << (c.xmodifiers ? c.xmodifiers : "(unset)");
@@ -31,8 +26,12 @@ TEST(InputMethod, OnlyAnUnansweredXimIsReplaced) {
     bool simple;
   };
   const Case cases[] = {
-      {"xim", false, true},  {"xim", true, false},   {"ibus", false, false},
-      {"fcitx", false, false}, {kSimpleInputModule, false, false}, {"wayland", false, false},
+      {"xim", false, true},
+      {"xim", true, false},
+      {"ibus", false, false},
+      {"fcitx", false, false},
+      {kSimpleInputModule, false, false},
+      {"wayland", false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(needs_simple_input(c.chosen, c.server_answers), c.simple) << c.chosen << " " << c.server_answers;

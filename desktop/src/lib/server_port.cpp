@@ -21,8 +21,7 @@ bool take_back(const std::filesystem::path& state_dir, std::uint16_t port, const
 
 }  // namespace
 
-Result<std::uint16_t> choose_server_port(const std::optional<std::filesystem::path>& state_dir,
-                                         const ErrorSink& log) {
+Result<std::uint16_t> choose_server_port(const std::optional<std::filesystem::path>& state_dir, const ErrorSink& log) {
   if (!state_dir) return choose_port();
   if (std::optional<std::uint16_t> remembered = remembered_port(*state_dir)) {
     if (take_back(*state_dir, *remembered, log)) return *remembered;

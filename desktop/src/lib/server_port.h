@@ -18,7 +18,6 @@ namespace lectorin {
 // a stranger holds the remembered port, any free port serves this run only,
 // and the next run tries the remembered one again, where the page's storage
 // is. Each such decision is written to `log`.
-Result<std::uint16_t> choose_server_port(const std::optional<std::filesystem::path>& state_dir,
-                                         const ErrorSink& log);
+Result<std::uint16_t> choose_server_port(const std::optional<std::filesystem::path>& state_dir, const ErrorSink& log);
 
 }  // namespace lectorin

@@ -89,8 +89,13 @@ TEST_F(ServerPort, AStaleServerOfOursGivesThePortBack) {
     std::string data = "XDG_DATA_HOME=" + (temp_.path() / "data").string();
     std::string config = "LECTORIN_CONFIG_DIR=" + (temp_.path() / "config").string();
     std::string port_env = "PORT=" + port;
-    char* envp[] = {port_env.data(), home_dir.data(), data.data(), config.data(),
-                    const_cast<char*>("HOST=127.0.0.1"), const_cast<char*>("LECTORIN_NO_KEYRING=1"), nullptr};
+    char* envp[] = {port_env.data(),
+                    home_dir.data(),
+                    data.data(),
+                    config.data(),
+                    const_cast<char*>("HOST=127.0.0.1"),
+                    const_cast<char*>("LECTORIN_NO_KEYRING=1"),
+                    nullptr};
     char* argv[] = {const_cast<char*>(LECTORIN_SERVER_BINARY), nullptr};
     int null = ::open("/dev/null", O_RDWR);
     for (int stream : {0, 1, 2}) ::dup2(null, stream);

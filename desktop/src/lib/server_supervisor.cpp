@@ -32,9 +32,7 @@ ServerLaunchOptions ServerSupervisor::launch_options() {
   ServerLaunchOptions options;
   std::weak_ptr<ServerSupervisor*> supervisor = alive_;
   // On the drain's thread: the news is carried to the main thread.
-  options.on_end = [supervisor](const ProcessEvent& end) {
-    g_idle_add(deliver_end, new EndedServer{supervisor, end});
-  };
+  options.on_end = [supervisor](const ProcessEvent& end) { g_idle_add(deliver_end, new EndedServer{supervisor, end}); };
   return options;
 }
 
@@ -86,11 +84,14 @@ void ServerSupervisor::wait_ready_in_thread(GTask* task, gpointer, gpointer data
 
 void ServerSupervisor::on_ready_result(GObject*, GAsyncResult* result, gpointer) {
   auto* wait = static_cast<ReadinessWait*>(g_task_get_task_data(G_TASK(result)));
-  if (std::shared_ptr<ServerSupervisor*> supervisor = wait->supervisor.lock()) (*supervisor)->on_ready(wait->outcome);
+  if (std::shared_ptr<ServerSupervisor*> supervisor = wait->supervisor.lock()) {
+    (*supervisor)->on_ready(*wait->output, wait->outcome);
+  }
 }
 
-void ServerSupervisor::on_ready(Status outcome) {
-  if (stopping_ || gave_up_) return;
+void ServerSupervisor::on_ready(const ServerOutput& server, Status outcome) {
+  // The wait of a server that ended meanwhile and was replaced says nothing of the current one.
+  if (stopping_ || gave_up_ || &server != output_.get()) return;
   if (!outcome) {
     std::fprintf(stderr, "[sidecar] restarted on port %u\n", static_cast<unsigned>(port_));
     if (hooks_.server_restarted) hooks_.server_restarted();

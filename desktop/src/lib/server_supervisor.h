@@ -22,8 +22,8 @@ namespace lectorin {
 
 struct SupervisorHooks {
   std::function<void(pid_t pid)> server_spawned;  // each start, to be remembered
-  std::function<void()> server_restarted;     // tell the page
-  std::function<GtkWindow*()> parent_window;  // for the dialog
+  std::function<void()> server_restarted;         // tell the page
+  std::function<GtkWindow*()> parent_window;      // for the dialog
 };
 
 class ServerSupervisor {
@@ -44,7 +44,8 @@ class ServerSupervisor {
   ServerLaunchOptions launch_options();
   void on_ended(const ProcessEvent& end);  // main thread
   void restart();
-  void on_ready(Status outcome);  // main thread, after a restart's readiness wait
+  // Main thread, after a restart's readiness wait for the server of `server`.
+  void on_ready(const ServerOutput& server, Status outcome);
   void give_up();
 
   static gboolean deliver_end(gpointer data);

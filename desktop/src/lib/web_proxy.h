@@ -16,9 +16,9 @@
 namespace lectorin {
 
 struct WebProxyPlan {
-  std::string default_proxy;                  // all_proxy; empty: direct
+  std::string default_proxy;                     // all_proxy; empty: direct
   std::map<std::string, std::string> by_scheme;  // "http" -> http_proxy, "https" -> https_proxy
-  std::vector<std::string> direct_hosts;      // the loopback addresses, then no_proxy's entries
+  std::vector<std::string> direct_hosts;         // the loopback addresses, then no_proxy's entries
 };
 
 // Nothing when no proxy variable is set (the desktop's settings apply).

@@ -26,8 +26,8 @@ TEST(WebProxy, TheVariablesProxiesWithLoopbackAlwaysDirect) {
                                                            {"no_proxy", " intranet.example, .corp ,,"}}));
   ASSERT_TRUE(plan);
   EXPECT_EQ(plan->default_proxy, "");
-  EXPECT_EQ(plan->by_scheme, (std::map<std::string, std::string>{{"http", "http://proxy:3128"},
-                                                                  {"https", "http://secure:3128"}}));
+  EXPECT_EQ(plan->by_scheme,
+            (std::map<std::string, std::string>{{"http", "http://proxy:3128"}, {"https", "http://secure:3128"}}));
   std::vector<std::string> direct = kLoopback;
   direct.insert(direct.end(), {"intranet.example", ".corp"});
   EXPECT_EQ(plan->direct_hosts, direct);
