@@ -6,48 +6,21 @@
 //
 //   node bench/client-boot/run.mjs [path-to-lectorin-server]
 // The front end must be built (packages/client/dist-h5).
-import { createRequire } from "node:module";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { launchBrowser } from "../../packages/client/e2e/harness/browser.mjs";
 import { startServer } from "../../packages/client/e2e/harness/server.mjs";
+import { bundleEntry } from "../lib/bundle.mjs";
 import { buildNovel } from "../lib/novel.mjs";
 import { markdownHeader, markdownRow, measured, verdict } from "../lib/results.mjs";
 
 const RUNS = 5;
 const TARGET_MS = 1500;
 const here = path.dirname(fileURLToPath(import.meta.url));
-const clientDir = path.resolve(here, "../../packages/client");
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor((sorted.length - 1) / 2)];
-}
-
-// The boot entry as one script, built in memory with the client's own Vite.
-async function bundleEntry() {
-  const require = createRequire(path.join(clientDir, "package.json"));
-  const { build } = await import(require.resolve("vite"));
-  const result = await build({
-    root: clientDir,
-    configFile: false,
-    logLevel: "silent",
-    // Library mode leaves this to the host; the page has no `process`.
-    define: { "process.env.NODE_ENV": JSON.stringify("production") },
-    build: {
-      write: false,
-      minify: true,
-      target: "es2022",
-      lib: {
-        entry: path.join(here, "entry.ts"),
-        formats: ["iife"],
-        name: "clientBoot",
-        fileName: () => "boot.js",
-      },
-    },
-  });
-  const outputs = Array.isArray(result) ? result : [result];
-  return outputs[0].output.find((chunk) => chunk.type === "chunk").code;
 }
 
 // One boot in a fresh page: its time and the calls it sent.
@@ -86,7 +59,7 @@ const server = await startServer(
 );
 const browser = await launchBrowser();
 try {
-  const script = await bundleEntry();
+  const script = await bundleEntry(path.join(here, "entry.ts"), "clientBoot");
   const { docId } = await buildNovel(server.url);
   const runs = [];
   for (let i = 0; i < RUNS; i++)

@@ -19,7 +19,7 @@ export const novelShape = {
 const kConcurrency = 8;
 
 // mulberry32: tiny, fast and good enough to pick words.
-function prng(seed) {
+export function prng(seed) {
   let state = seed >>> 0;
   return () => {
     state = (state + 0x6d2b79f5) >>> 0;
@@ -78,7 +78,7 @@ function wordPicker(random) {
   };
 }
 
-function sentence(random) {
+export function sentence(random) {
   const template = templates[Math.floor(random() * templates.length)];
   return template(wordPicker(random));
 }

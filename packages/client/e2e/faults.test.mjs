@@ -8,7 +8,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { callApi } from "./harness/api.mjs";
+import { callApi, createParagraph } from "./harness/api.mjs";
 import { launchBrowser, openPage } from "./harness/browser.mjs";
 import { startServer } from "./harness/server.mjs";
 
@@ -35,19 +35,12 @@ const errorToast = (page, message) => page.locator(".toast-panel.toast-error", {
 
 // A document with one chapter and one paragraph, open on that paragraph.
 async function openParagraph(server, title) {
-  const doc = await callApi(server, "documents.create", { title, description: "", templateId: "novel" });
-  const chapter = await callApi(server, "chapters.create", { docId: doc.id, title: "第一章" });
-  const paragraph = await callApi(server, "paragraphs.create", {
-    docId: doc.id,
-    chapterId: chapter.id,
-    name: "开篇",
-  });
-  const opened = await openPage(browser, `${server.url}/#/pages/edit/index?docId=${doc.id}`);
+  const ids = await createParagraph(server, title);
+  const opened = await openPage(browser, `${server.url}/#/pages/edit/index?docId=${ids.docId}`);
   const { page } = opened;
   await page.locator(".chapter-row", { hasText: "第一章" }).locator(".chapter-title").click();
   await paragraphRow(page, "开篇").locator(".paragraph-label").click();
   await page.getByText("暂无历史版本").waitFor();
-  const ids = { docId: doc.id, chapterId: chapter.id, paragraphId: paragraph.id };
   return { ...opened, ids, close: () => opened.context.close() };
 }
 

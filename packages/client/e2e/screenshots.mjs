@@ -183,6 +183,37 @@ try {
     await writeIn("雨夜")(page);
     await page.locator(".paragraph-label", { hasText: "旧信" }).click();
   });
+  // The versions cannot be loaded: the text stays closed with a retry.
+  const versionsFail = async (page) => {
+    await page.route("**/api/paragraphDrafts.list*", (route) => route.abort("connectionreset"));
+    await page.reload();
+    await page.locator(".chapter-toggle").first().click();
+    await page.locator(".paragraph-label", { hasText: "雨夜" }).click();
+    await page.getByRole("alert").waitFor();
+  };
+  // A save held open while the unsaved-changes dialog waits for it.
+  const saveHeld = async (page) => {
+    await writeIn("雨夜")(page);
+    await page.route("**/api/paragraphDrafts.create", () => {});
+    await page.locator(".paragraph-label", { hasText: "旧信" }).click();
+    await page.locator(".dialog-panel .btn-primary").click();
+    await page.locator(".dialog-panel .btn-disabled").first().waitFor();
+  };
+  for (const [name, options] of [
+    ["light", {}],
+    ["dark", { colorScheme: "dark" }],
+    ["en", { locale: "en-US" }],
+  ]) {
+    await shoot(`editor-versions-failed-${name}`, editorAddress, options, versionsFail);
+    await shoot(`editor-save-waiting-${name}`, editorAddress, options, saveHeld);
+  }
+  await shoot("editor-switch-failed", editorAddress, {}, async (page) => {
+    await page.route("**/api/paragraphs.update", (route) => route.abort("connectionreset"));
+    await page.locator(".chapter-toggle").first().click();
+    await page.locator(".paragraph-label", { hasText: "雨夜" }).click();
+    await page.locator("[data-version-tab]").nth(1).click();
+    await page.locator(".toast-panel").waitFor();
+  });
   for (const colorScheme of ["light", "dark"]) {
     await shoot(
       `editor-narrow-${colorScheme}`,

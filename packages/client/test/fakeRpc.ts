@@ -1,5 +1,7 @@
 // A stand-in for the call client in tests: every call waits until the test
-// answers it, unless an automatic responder is set.
+// answers it, unless an automatic responder is set. The responder's answer to
+// a held action is made when the call is sent and delivered at `release`, as
+// a slow reply of the server would be.
 
 export interface FakeCall {
   action: string;
@@ -16,8 +18,12 @@ export const fakeRpc = {
   inFlight: 0,
   maxInFlightByAction: {} as Record<string, number>,
   inFlightByAction: {} as Record<string, number>,
+  held: new Set<string>(),
+  releases: [] as { action: string; deliver: () => void }[],
 
   reset(): void {
+    this.held = new Set();
+    this.releases = [];
     this.calls = [];
     this.responder = undefined;
     this.inFlight = 0;
@@ -54,13 +60,15 @@ export const fakeRpc = {
       if (responder) {
         // Answer after the caller's synchronous work, so loads really overlap.
         void Promise.resolve().then(() => {
+          let deliver: () => void;
           try {
             const data = responder(action, record);
-            if (data instanceof Error) call.reject(data);
-            else call.resolve(data);
+            deliver = () => (data instanceof Error ? call.reject(data) : call.resolve(data));
           } catch (error) {
-            call.reject(error);
+            deliver = () => call.reject(error);
           }
+          if (self.held.has(action)) self.releases.push({ action, deliver });
+          else deliver();
         });
       }
     });
@@ -73,6 +81,14 @@ export const fakeRpc = {
     if (found.length !== 1) throw new Error(`expected one ${action} call, saw ${found.length}`);
     this.calls = this.calls.filter((call) => call !== found[0]);
     return found[0];
+  },
+
+  // Delivers the oldest held reply of an action (fails the test when there is none).
+  release(action: string): void {
+    const index = this.releases.findIndex((entry) => entry.action === action);
+    if (index < 0) throw new Error(`no held ${action} reply`);
+    const [entry] = this.releases.splice(index, 1);
+    entry.deliver();
   },
 
   actions(): string[] {

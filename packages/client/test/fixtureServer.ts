@@ -27,6 +27,10 @@ export function fixtureServer(chapterCount: number, paragraphsPerChapter: number
       return { id, name: "", currentDraftId: `${id}v1` };
     });
   }
+  const findParagraph = (paragraphId: string): Paragraph | undefined =>
+    Object.values(paragraphs)
+      .flat()
+      .find((entry) => entry.id === paragraphId);
   const server: FixtureServer = {
     paragraphs,
     drafts,
@@ -36,7 +40,7 @@ export function fixtureServer(chapterCount: number, paragraphsPerChapter: number
       const paragraphId = payload.paragraphId as string;
       switch (action) {
         case "chapters.list":
-          return chapters;
+          return chapters.map((chapter) => ({ ...chapter }));
         case "attachments.list":
           return [];
         case "attachments.ensure":
@@ -44,7 +48,7 @@ export function fixtureServer(chapterCount: number, paragraphsPerChapter: number
         case "attachmentDrafts.list":
           return [];
         case "paragraphs.list":
-          return paragraphs[payload.chapterId as string] ?? [];
+          return (paragraphs[payload.chapterId as string] ?? []).map((paragraph) => ({ ...paragraph }));
         case "paragraphDrafts.list": {
           const all = drafts[paragraphId] ?? [];
           return typeof payload.limit === "number" ? all.slice(0, payload.limit) : all;
@@ -61,11 +65,30 @@ export function fixtureServer(chapterCount: number, paragraphsPerChapter: number
             timeCreated: nextTime(),
           };
           drafts[paragraphId] = [draft, ...(drafts[paragraphId] ?? [])];
+          const paragraph = findParagraph(paragraphId);
+          if (paragraph) paragraph.currentDraftId = draft.id;
           return draft;
         }
-        case "paragraphs.update":
-        case "paragraphDrafts.delete":
+        case "paragraphs.update": {
+          const paragraph = findParagraph(paragraphId);
+          if (paragraph && typeof payload.currentDraftId === "string") {
+            paragraph.currentDraftId = payload.currentDraftId;
+          }
           return undefined;
+        }
+        case "paragraphDrafts.delete":
+          drafts[paragraphId] = (drafts[paragraphId] ?? []).filter((draft) => draft.id !== payload.draftId);
+          return undefined;
+        case "paragraphs.delete": {
+          const chapterId = payload.chapterId as string;
+          paragraphs[chapterId] = (paragraphs[chapterId] ?? []).filter((entry) => entry.id !== paragraphId);
+          return undefined;
+        }
+        case "chapters.delete": {
+          const index = chapters.findIndex((chapter) => chapter.id === payload.chapterId);
+          if (index >= 0) chapters.splice(index, 1);
+          return undefined;
+        }
         default:
           return new Error(`unexpected ${action}`);
       }

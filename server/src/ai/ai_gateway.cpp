@@ -7,8 +7,8 @@
 #include "ai/prompts.h"
 #include "ai/review_context.h"
 #include "ai/upstream_request.h"
-#include "api/api_error.h"
 #include "api/fields.h"
+#include "errors/api_error.h"
 #include "resources/turns.h"
 #include "text/utf8.h"
 
@@ -67,7 +67,7 @@ void run_chat(ChatJob job, std::shared_ptr<ChatStream> stream, DataService& data
 
   std::optional<AiFailure> failure;
   if (!stream_error.empty()) {
-    failure = AiFailure{"AI_UPSTREAM_ERROR", "ai.streamError", {scrub_secret(stream_error, job.request.api_key)}};
+    failure = AiFailure{err::kAiUpstreamError, "ai.streamError", {scrub_secret(stream_error, job.request.api_key)}};
   } else if (!stopped_by_us) {
     failure = classify_outcome(outcome, job.host, job.request.api_key);
   }
@@ -75,7 +75,7 @@ void run_chat(ChatJob job, std::shared_ptr<ChatStream> stream, DataService& data
     try {
       data.transact([&](Store& s) { add_answer(s, job.turn_id, answer); });
     } catch (const std::exception& error) {
-      if (!failure) failure = AiFailure{"AI_SAVE_FAILED", "ai.saveFailed", {error.what()}};
+      if (!failure) failure = AiFailure{err::kAiSaveFailed, "ai.saveFailed", {error.what()}};
     }
   }
   registry.release(job.turn_id);
@@ -121,9 +121,9 @@ std::shared_ptr<ChatStream> AiGateway::start(const json& body) {
   });
 
   std::string url = chat_completions_url(settings.api_base_url);
-  if (url.empty()) throw ApiError("AI_BAD_BASE_URL", "ai.badBaseUrl", {settings.api_base_url});
-  if (settings.model.empty()) throw ApiError("AI_NO_MODEL", "ai.noModel");
-  if (settings.api_key.empty() && !is_local_service(url)) throw ApiError("AI_NO_API_KEY", "ai.noApiKey");
+  if (url.empty()) throw ApiError(err::kAiBadBaseUrl, "ai.badBaseUrl", {settings.api_base_url});
+  if (settings.model.empty()) throw ApiError(err::kAiNoModel, "ai.noModel");
+  if (settings.api_key.empty() && !is_local_service(url)) throw ApiError(err::kAiNoApiKey, "ai.noApiKey");
 
   messages.insert(
       messages.begin(),
@@ -131,7 +131,7 @@ std::shared_ptr<ChatStream> AiGateway::start(const json& body) {
   json upstream_body = {{"model", settings.model}, {"stream", true}, {"messages", messages}};
 
   AbortFlag abort = registry_.claim(turn_id);
-  if (!abort) throw ApiError("AI_BUSY", "ai.busy");
+  if (!abort) throw ApiError(err::kAiBusy, "ai.busy");
   ChatJob job{turn_id, {url, settings.api_key, upstream_body.dump()}, host_of(url), abort};
   auto stream = std::make_shared<ChatStream>(abort);
   std::thread(run_chat, std::move(job), stream, std::ref(data_), std::ref(registry_)).detach();

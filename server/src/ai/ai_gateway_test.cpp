@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "api/api_error.h"
+#include "errors/api_error.h"
 
 namespace lectorin {
 namespace {

@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "resources/attachments.h"
+#include "resources/chapters.h"
 #include "resources/documents.h"
 #include "resources/drafts.h"
+#include "resources/paragraphs.h"
 #include "resources/templates.h"
 #include "text/utf8.h"
 
@@ -14,21 +16,6 @@ namespace {
 constexpr const char* kSeparator = "\n\n---\n\n";
 constexpr const char* kEmpty = "（空）";
 
-// The text a read-only view shows for a paragraph or attachment: its current
-// version, or the newest one when none is marked current.
-constexpr const char* kParagraphText =
-    "SELECT COALESCE((SELECT content FROM paragraph_drafts WHERE id = p.current_draft_id),"
-    " (SELECT content FROM paragraph_drafts WHERE paragraph_id = p.id ORDER BY time_created DESC, rowid DESC LIMIT 1),"
-    " '') FROM paragraphs p";
-
-std::vector<std::string> chapter_texts(Store& s, const std::string& chapter_id) {
-  auto st = s.db.prepare(std::string(kParagraphText) + " WHERE p.chapter_id = ? ORDER BY p.position, p.rowid");
-  st.bind(1, chapter_id);
-  std::vector<std::string> texts;
-  while (st.step()) texts.push_back(st.text(0));
-  return texts;
-}
-
 std::string join(const std::vector<std::string>& parts, const std::string& separator) {
   std::string out;
   for (size_t i = 0; i < parts.size(); ++i) {
@@ -36,15 +23,6 @@ std::string join(const std::vector<std::string>& parts, const std::string& separ
     out += parts[i];
   }
   return out;
-}
-
-std::string attachment_text(Store& s, const std::string& doc_id, const std::string& type) {
-  auto st = s.db.prepare(
-      "SELECT COALESCE((SELECT content FROM attachment_drafts WHERE id = a.current_draft_id),"
-      " (SELECT content FROM attachment_drafts WHERE attachment_id = a.id ORDER BY time_created DESC, rowid DESC "
-      "LIMIT 1), '') FROM attachments a WHERE a.document_id = ? AND a.type = ?");
-  st.bind(1, doc_id).bind(2, type);
-  return st.step() ? st.text(0) : std::string();
 }
 
 std::string attachment_block(Store& s, const std::string& doc_id) {
@@ -61,12 +39,10 @@ std::string attachment_block(Store& s, const std::string& doc_id) {
 }
 
 std::string full_text(Store& s, const std::string& doc_id) {
-  auto st = s.db.prepare("SELECT id, title FROM chapters WHERE document_id = ? ORDER BY position, rowid");
-  st.bind(1, doc_id);
   std::vector<std::string> chapters;
-  while (st.step()) {
-    std::string body = join(chapter_texts(s, st.text(0)), "\n\n");
-    chapters.push_back("# " + st.text(1) + "\n\n" + (body.empty() ? kEmpty : body));
+  for (const ChapterHeading& chapter : chapter_headings(s, doc_id)) {
+    std::string body = join(paragraph_texts(s, chapter.id), "\n\n");
+    chapters.push_back("# " + chapter.title + "\n\n" + (body.empty() ? kEmpty : body));
   }
   return join(chapters, "\n\n");
 }
@@ -75,22 +51,6 @@ std::string version_or_current(Store& s, const VersionTable& t, const std::strin
                                const std::string& current_text) {
   if (draft_id.empty()) return current_text;
   return version_content(s, t, draft_id).value_or(current_text);
-}
-
-std::string paragraph_current_text(Store& s, const std::string& paragraph_id) {
-  auto st = s.db.prepare(std::string(kParagraphText) + " WHERE p.id = ?");
-  st.bind(1, paragraph_id);
-  return st.step() ? st.text(0) : std::string();
-}
-
-std::vector<std::string> texts_before(Store& s, const std::string& chapter_id, const std::string& paragraph_id) {
-  auto st = s.db.prepare(std::string(kParagraphText) +
-                         " WHERE p.chapter_id = ? AND p.position < (SELECT position FROM paragraphs WHERE id = ?)"
-                         " ORDER BY p.position, p.rowid");
-  st.bind(1, chapter_id).bind(2, paragraph_id);
-  std::vector<std::string> texts;
-  while (st.step()) texts.push_back(st.text(0));
-  return texts;
 }
 
 // One block of the context and the side from which it may be cut.
@@ -144,15 +104,15 @@ std::string build_review_context(Store& s, const std::string& doc_id, const Conv
   }
   Block attachments{"", attachment_block(s, doc_id), false};
   if (target.type == "paragraph_review") {
-    std::string current = paragraph_current_text(s, target.parent_id);
-    Block before{"[前面段落]", join(texts_before(s, target.chapter_id, target.parent_id), "\n\n"), true};
+    std::string current = paragraph_text(s, target.parent_id);
+    Block before{"[前面段落]", join(paragraph_texts_before(s, target.chapter_id, target.parent_id), "\n\n"), true};
     Block paragraph{"[当前段落]", version_or_current(s, kParagraphVersions, target.draft_id, current), false};
     std::vector<Block> blocks{attachments, before, paragraph};
     if (before.text.empty()) blocks[1].label.clear();
     return fit_blocks(blocks, {1, 0, 2}, budget);
   }
   if (target.type == "chapter_review") {
-    Block chapter{"[章节内容]", join(chapter_texts(s, target.parent_id), "\n\n"), false};
+    Block chapter{"[章节内容]", join(paragraph_texts(s, target.parent_id), "\n\n"), false};
     return fit_blocks({attachments, chapter}, {0, 1}, budget);
   }
   Block whole{"[全文]", full_text(s, doc_id), false};

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "resources/attachments.h"
 #include "resources/chapters.h"
+#include "resources/document_text.h"
 #include "resources/documents.h"
 #include "resources/drafts.h"
 #include "resources/paragraphs.h"
@@ -71,6 +74,46 @@ TEST_F(ReviewContextTest, LongContextIsCutFarFromTheParagraph) {
   EXPECT_NE(text.find("已省略"), std::string::npos);
   EXPECT_NE(text.find("[当前段落]\n丙段旧"), std::string::npos);  // the paragraph under review survives whole
   EXPECT_NE(text.find("乙段"), std::string::npos);                // and the text right before it
+}
+
+// Export and the review context mean the same by a paragraph's text: its
+// current version, else its newest, else nothing.
+TEST_F(ReviewContextTest, ExportAndReviewReadTheSameTextOfAParagraph) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> versions;  // oldest first
+    std::optional<size_t> current;      // index into versions; nullopt clears it
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"an older version made current", {"初稿", "二稿"}, 0, "初稿"},
+      {"no current version", {"初稿", "二稿"}, std::nullopt, "二稿"},
+      {"no version at all", {}, std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    std::string chapter, paragraph;
+    std::string markdown = data_.transact([&](Store& s) {
+      chapter = create_chapter(s, doc_, c.name)["id"];
+      paragraph = create_paragraph(s, doc_, chapter, "")["id"];
+      std::vector<std::string> ids;
+      for (const std::string& text : c.versions) {
+        ids.push_back(create_version(s, kParagraphVersions, doc_, paragraph, text)["id"]);
+      }
+      std::string current = c.current ? ids[*c.current] : "";
+      update_paragraph(s, doc_, chapter, paragraph, current, std::nullopt);
+      return export_markdown(s, doc_, "未命名");
+    });
+    std::string heading = std::string("\n## ") + c.name + "\n";
+    std::string exported = markdown.substr(markdown.rfind(heading) + heading.size());
+    EXPECT_EQ(exported, c.text.empty() ? "" : "\n" + c.text + "\n") << c.name;
+    std::string chapter_review = context({"chapter_review", chapter, "", ""});
+    EXPECT_EQ(chapter_review.substr(chapter_review.rfind("[章节内容]\n") + std::string("[章节内容]\n").size()), c.text)
+        << c.name;
+    std::string paragraph_review = context({"paragraph_review", paragraph, "", chapter});
+    EXPECT_EQ(paragraph_review.substr(paragraph_review.rfind("[当前段落]\n") + std::string("[当前段落]\n").size()),
+              c.text)
+        << c.name;
+  }
 }
 
 TEST(ShortenText, CutsWholeCharactersAndSaysSo) {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "errors/api_error.h"
 #include "settings/settings_store.h"
 #include "text/utf8.h"
 
@@ -73,19 +74,19 @@ std::optional<AiFailure> classify_outcome(const UpstreamOutcome& outcome, const 
   if (status >= 400) {
     std::string text = upstream_error_text(outcome.error_body, api_key);
     std::string code = std::to_string(status);
-    if (status == 401 || status == 403) return AiFailure{"AI_UNAUTHORIZED", "ai.unauthorized", {code, text}};
-    if (status == 404) return AiFailure{"AI_NOT_FOUND", "ai.notFound", {text}};
-    if (status == 429) return AiFailure{"AI_RATE_LIMITED", "ai.rateLimited", {text}};
-    return AiFailure{"AI_UPSTREAM_ERROR", "ai.upstreamError", {code, text}};
+    if (status == 401 || status == 403) return AiFailure{err::kAiUnauthorized, "ai.unauthorized", {code, text}};
+    if (status == 404) return AiFailure{err::kAiNotFound, "ai.notFound", {text}};
+    if (status == 429) return AiFailure{err::kAiRateLimited, "ai.rateLimited", {text}};
+    return AiFailure{err::kAiUpstreamError, "ai.upstreamError", {code, text}};
   }
   if (outcome.curl_error.empty()) return std::nullopt;
   std::string reason = scrub_secret(outcome.curl_error, api_key);
   if (outcome.curl_error.find("Timeout") != std::string::npos ||
       outcome.curl_error.find("timed out") != std::string::npos) {
-    return AiFailure{"AI_TIMEOUT", "ai.timeout", {host, reason}};
+    return AiFailure{err::kAiTimeout, "ai.timeout", {host, reason}};
   }
-  if (status >= 200 && status < 300) return AiFailure{"AI_INTERRUPTED", "ai.interrupted", {reason}};
-  return AiFailure{"AI_UNREACHABLE", "ai.unreachable", {host, reason}};
+  if (status >= 200 && status < 300) return AiFailure{err::kAiInterrupted, "ai.interrupted", {reason}};
+  return AiFailure{err::kAiUnreachable, "ai.unreachable", {host, reason}};
 }
 
 }  // namespace lectorin

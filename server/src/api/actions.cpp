@@ -1,6 +1,6 @@
 #include "api/actions.h"
 
-#include "api/api_error.h"
+#include "errors/api_error.h"
 #include "resources/attachments.h"
 #include "resources/chapters.h"
 #include "resources/conversations.h"

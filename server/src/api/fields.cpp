@@ -1,6 +1,6 @@
 #include "api/fields.h"
 
-#include "api/api_error.h"
+#include "errors/api_error.h"
 
 namespace lectorin {
 

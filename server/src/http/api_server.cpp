@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "api/actions.h"
-#include "api/api_error.h"
+#include "errors/api_error.h"
 #include "http/plain_body.h"
 #include "http/request_guard.h"
 #include "http/worker_pool.h"
@@ -53,7 +53,7 @@ json failure_envelope(std::exception_ptr thrown, Language language) {
     return failure(err::kStorage, "storage.failed", {error.what()}, language);
   } catch (const std::exception& error) {
     std::cerr << "[api] internal error: " << error.what() << std::endl;
-    return failure("INTERNAL", "request.server", {}, language);
+    return failure(err::kInternal, "request.server", {}, language);
   }
 }
 

@@ -1,6 +1,6 @@
 #include "resources/attachments.h"
 
-#include "api/api_error.h"
+#include "errors/api_error.h"
 #include "resources/documents.h"
 #include "resources/drafts.h"
 #include "resources/templates.h"
@@ -64,6 +64,13 @@ std::string attachment_id(Store& s, const std::string& doc_id, const std::string
   st.bind(1, doc_id).bind(2, type);
   if (!st.step()) throw not_found("attachment", type);
   return st.text(0);
+}
+
+std::string attachment_text(Store& s, const std::string& doc_id, const std::string& type) {
+  auto st = s.db.prepare("SELECT " + owner_text_sql(kAttachmentVersions, "a") +
+                         " FROM attachments a WHERE a.document_id = ? AND a.type = ?");
+  st.bind(1, doc_id).bind(2, type);
+  return st.step() ? st.text(0) : std::string();
 }
 
 }  // namespace lectorin

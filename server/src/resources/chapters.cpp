@@ -1,6 +1,7 @@
 #include "resources/chapters.h"
 
-#include "api/api_error.h"
+#include "errors/api_error.h"
+#include "resources/conversations.h"
 #include "resources/documents.h"
 #include "resources/ordering.h"
 
@@ -20,12 +21,25 @@ json get_chapter(Store& s, const std::string& chapter_id) {
 
 }  // namespace
 
-void require_chapter(Store& s, const std::string& doc_id, const std::string& chapter_id) {
-  require_document(s, doc_id);
+std::string chapter_document(Store& s, const std::string& chapter_id) {
   auto st = s.db.prepare("SELECT document_id FROM chapters WHERE id = ?");
   st.bind(1, chapter_id);
-  if (!st.step()) throw not_found("chapter", chapter_id);
-  if (st.text(0) != doc_id) throw wrong_document("chapter", chapter_id);
+  return st.step() ? st.text(0) : std::string();
+}
+
+void require_chapter(Store& s, const std::string& doc_id, const std::string& chapter_id) {
+  require_document(s, doc_id);
+  std::string owner = chapter_document(s, chapter_id);
+  if (owner.empty()) throw not_found("chapter", chapter_id);
+  if (owner != doc_id) throw wrong_document("chapter", chapter_id);
+}
+
+std::vector<ChapterHeading> chapter_headings(Store& s, const std::string& doc_id) {
+  auto st = s.db.prepare("SELECT id, title FROM chapters WHERE document_id = ? ORDER BY position, rowid");
+  st.bind(1, doc_id);
+  std::vector<ChapterHeading> headings;
+  while (st.step()) headings.push_back({st.text(0), st.text(1)});
+  return headings;
 }
 
 json list_chapters(Store& s, const std::string& doc_id) {
@@ -58,14 +72,7 @@ json update_chapter(Store& s, const std::string& doc_id, const std::string& chap
 
 void delete_chapter(Store& s, const std::string& doc_id, const std::string& chapter_id) {
   require_chapter(s, doc_id, chapter_id);
-  // The chapter's conversations and those of its paragraphs go with it.
-  s.db.prepare(
-          "DELETE FROM conversations WHERE document_id = ? AND ((type = 'chapter_review' AND parent_id = ?) OR "
-          "(type = 'paragraph_review' AND chapter_id = ?))")
-      .bind(1, doc_id)
-      .bind(2, chapter_id)
-      .bind(3, chapter_id)
-      .run();
+  delete_conversations_about(s, doc_id, ConversationsAbout::Chapter, chapter_id);
   s.db.prepare("DELETE FROM chapters WHERE id = ?").bind(1, chapter_id).run();
   touch_document(s, doc_id);
 }

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "api/api_error.h"
+#include "errors/api_error.h"
 #include "resources/attachments.h"
 #include "resources/chapters.h"
 #include "resources/documents.h"
@@ -20,6 +20,19 @@ constexpr const char* kColumns =
 json conversation_row(const Statement& st) {
   return json{{"id", st.text(0)},      {"type", st.text(1)},      {"parentId", st.text(2)},
               {"draftId", st.text(3)}, {"chapterId", st.text(4)}, {"timeCreated", st.text(5)}};
+}
+
+// Which conversations are about a record; ?2 is its id.
+const char* about_condition(ConversationsAbout about) {
+  switch (about) {
+    case ConversationsAbout::Chapter:
+      return "(type = 'chapter_review' AND parent_id = ?2) OR (type = 'paragraph_review' AND chapter_id = ?2)";
+    case ConversationsAbout::Paragraph:
+      return "type = 'paragraph_review' AND parent_id = ?2";
+    case ConversationsAbout::Version:
+      return "draft_id = ?2";
+  }
+  return "0";
 }
 
 void require_type(const std::string& type) {
@@ -89,6 +102,13 @@ void delete_conversation(Store& s, const std::string& doc_id, const std::string&
   conversation_target(s, doc_id, conv_id);
   s.db.prepare("DELETE FROM conversations WHERE id = ?").bind(1, conv_id).run();
   touch_document(s, doc_id);
+}
+
+void delete_conversations_about(Store& s, const std::string& doc_id, ConversationsAbout about, const std::string& id) {
+  s.db.prepare(std::string("DELETE FROM conversations WHERE document_id = ?1 AND (") + about_condition(about) + ")")
+      .bind(1, doc_id)
+      .bind(2, id)
+      .run();
 }
 
 ConversationTarget conversation_target(Store& s, const std::string& doc_id, const std::string& conv_id) {

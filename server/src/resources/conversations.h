@@ -19,4 +19,11 @@ void delete_conversation(Store& s, const std::string& doc_id, const std::string&
 // The stored target of a conversation of the document, or NOT_FOUND / WRONG_DOCUMENT.
 ConversationTarget conversation_target(Store& s, const std::string& doc_id, const std::string& conv_id);
 
+// What a deletion takes the conversations of: a chapter (its own reviews and
+// those of its paragraphs), a paragraph, or one version of a paragraph or attachment.
+enum class ConversationsAbout { Chapter, Paragraph, Version };
+// Deletes the document's conversations about the record `id` names. No checks:
+// the caller deletes that record in the same transaction.
+void delete_conversations_about(Store& s, const std::string& doc_id, ConversationsAbout about, const std::string& id);
+
 }  // namespace lectorin

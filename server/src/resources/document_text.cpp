@@ -25,15 +25,12 @@ std::string export_markdown(Store& s, const std::string& doc_id, const std::stri
   json document = get_document(s, doc_id);
   std::string title = document["title"];
   std::string out = "# " + (title.empty() ? untitled : title) + "\n";
-  auto chapters = s.db.prepare("SELECT id, title FROM chapters WHERE document_id = ? ORDER BY position, rowid");
-  chapters.bind(1, doc_id);
-  auto texts = s.db.prepare(
-      "SELECT d.content FROM paragraphs p JOIN paragraph_drafts d ON d.id = p.current_draft_id "
-      "WHERE p.chapter_id = ? ORDER BY p.position, p.rowid");
-  while (chapters.step()) {
-    out += "\n## " + chapters.text(1) + "\n";
-    texts.reset().bind(1, chapters.text(0));
-    while (texts.step()) out += "\n" + texts.text(0) + "\n";
+  for (const ChapterHeading& chapter : chapter_headings(s, doc_id)) {
+    out += "\n## " + chapter.title + "\n";
+    for (const std::string& text : paragraph_texts(s, chapter.id)) {
+      // A paragraph without text adds no empty block.
+      if (!text.empty()) out += "\n" + text + "\n";
+    }
   }
   return out;
 }

@@ -15,7 +15,7 @@ json import_document(Store& s, const std::string& title, const std::string& temp
                      const std::vector<SplitChapter>& chapters);
 
 // The document as Markdown: its title, each chapter as a heading, and the
-// current text of each paragraph.
+// text of each paragraph that has one (see owner_text_sql).
 std::string export_markdown(Store& s, const std::string& doc_id, const std::string& untitled);
 
 }  // namespace lectorin

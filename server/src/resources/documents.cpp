@@ -1,6 +1,6 @@
 #include "resources/documents.h"
 
-#include "api/api_error.h"
+#include "errors/api_error.h"
 #include "resources/templates.h"
 
 namespace lectorin {

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "api/api_error.h"
+#include "errors/api_error.h"
+#include "resources/conversations.h"
 #include "resources/documents.h"
 
 namespace lectorin {
@@ -88,10 +89,7 @@ void delete_version(Store& s, const VersionTable& t, const std::string& doc_id, 
                     const std::string& draft_id) {
   require_version(s, t, owner_id, draft_id);
   s.db.prepare(sql("DELETE FROM ", t.drafts, " WHERE id = ?")).bind(1, draft_id).run();
-  s.db.prepare("DELETE FROM conversations WHERE document_id = ? AND draft_id = ?")
-      .bind(1, doc_id)
-      .bind(2, draft_id)
-      .run();
+  delete_conversations_about(s, doc_id, ConversationsAbout::Version, draft_id);
   touch_document(s, doc_id);
   if (current_of(s, t, owner_id) != draft_id) return;
   std::vector<std::string> remaining = version_ids(s, t, owner_id);
@@ -103,6 +101,14 @@ void require_version(Store& s, const VersionTable& t, const std::string& owner_i
   st.bind(1, draft_id);
   if (!st.step()) throw not_found("draft", draft_id);
   if (st.text(0) != owner_id) throw wrong_document("draft", draft_id);
+}
+
+std::string owner_text_sql(const VersionTable& t, const char* alias) {
+  std::string drafts = t.drafts;
+  std::string owner = alias;
+  return "COALESCE((SELECT content FROM " + drafts + " WHERE id = " + owner + ".current_draft_id), " +
+         "(SELECT content FROM " + drafts + " WHERE " + t.owner_column + " = " + owner +
+         ".id ORDER BY time_created DESC, rowid DESC LIMIT 1), '')";
 }
 
 std::optional<std::string> version_content(Store& s, const VersionTable& t, const std::string& draft_id) {

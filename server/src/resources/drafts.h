@@ -38,6 +38,12 @@ void require_version(Store& s, const VersionTable& t, const std::string& owner_i
 // The text of one version, or nullopt.
 std::optional<std::string> version_content(Store& s, const VersionTable& t, const std::string& draft_id);
 
+// What "the text" of a paragraph or attachment is, everywhere it is read
+// (export, the review context): its current version's text, else its newest
+// version's, else "". An SQL value for a query over the owner table named
+// `alias`; the version table stays this module's.
+std::string owner_text_sql(const VersionTable& t, const char* alias);
+
 inline void require_paragraph_draft(Store& s, const std::string& paragraph_id, const std::string& draft_id) {
   require_version(s, kParagraphVersions, paragraph_id, draft_id);
 }

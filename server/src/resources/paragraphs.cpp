@@ -1,7 +1,8 @@
 #include "resources/paragraphs.h"
 
-#include "api/api_error.h"
+#include "errors/api_error.h"
 #include "resources/chapters.h"
+#include "resources/conversations.h"
 #include "resources/documents.h"
 #include "resources/drafts.h"
 #include "resources/ordering.h"
@@ -17,6 +18,17 @@ json paragraph_row(const Statement& st) {
               {"name", st.text(2)},
               {"currentDraftId", st.text(3)},
               {"timeCreated", st.text(4)}};
+}
+
+// The paragraph's text and the rest of the query, over paragraphs as "p".
+Statement text_query(Store& s, const char* rest) {
+  return s.db.prepare("SELECT " + owner_text_sql(kParagraphVersions, "p") + " FROM paragraphs p " + rest);
+}
+
+std::vector<std::string> all_texts(Statement& st) {
+  std::vector<std::string> texts;
+  while (st.step()) texts.push_back(st.text(0));
+  return texts;
 }
 
 json get_paragraph(Store& s, const std::string& paragraph_id) {
@@ -39,12 +51,33 @@ void require_paragraph(Store& s, const std::string& doc_id, const std::string& c
 
 std::string paragraph_chapter(Store& s, const std::string& doc_id, const std::string& paragraph_id) {
   require_document(s, doc_id);
-  auto st = s.db.prepare(
-      "SELECT p.chapter_id, c.document_id FROM paragraphs p JOIN chapters c ON c.id = p.chapter_id WHERE p.id = ?");
+  auto st = s.db.prepare("SELECT chapter_id FROM paragraphs WHERE id = ?");
   st.bind(1, paragraph_id);
   if (!st.step()) throw not_found("paragraph", paragraph_id);
-  if (st.text(1) != doc_id) throw wrong_document("paragraph", paragraph_id);
-  return st.text(0);
+  std::string chapter_id = st.text(0);
+  if (chapter_document(s, chapter_id) != doc_id) throw wrong_document("paragraph", paragraph_id);
+  return chapter_id;
+}
+
+std::vector<std::string> paragraph_texts(Store& s, const std::string& chapter_id) {
+  auto st = text_query(s, "WHERE p.chapter_id = ? ORDER BY p.position, p.rowid");
+  st.bind(1, chapter_id);
+  return all_texts(st);
+}
+
+std::vector<std::string> paragraph_texts_before(Store& s, const std::string& chapter_id,
+                                                const std::string& paragraph_id) {
+  auto st = text_query(s,
+                       "WHERE p.chapter_id = ? AND p.position < (SELECT position FROM paragraphs WHERE id = ?)"
+                       " ORDER BY p.position, p.rowid");
+  st.bind(1, chapter_id).bind(2, paragraph_id);
+  return all_texts(st);
+}
+
+std::string paragraph_text(Store& s, const std::string& paragraph_id) {
+  auto st = text_query(s, "WHERE p.id = ?");
+  st.bind(1, paragraph_id);
+  return st.step() ? st.text(0) : std::string();
 }
 
 json list_paragraphs(Store& s, const std::string& doc_id, const std::string& chapter_id) {
@@ -87,10 +120,7 @@ json update_paragraph(Store& s, const std::string& doc_id, const std::string& ch
 void delete_paragraph(Store& s, const std::string& doc_id, const std::string& chapter_id,
                       const std::string& paragraph_id) {
   require_paragraph(s, doc_id, chapter_id, paragraph_id);
-  s.db.prepare("DELETE FROM conversations WHERE document_id = ? AND type = 'paragraph_review' AND parent_id = ?")
-      .bind(1, doc_id)
-      .bind(2, paragraph_id)
-      .run();
+  delete_conversations_about(s, doc_id, ConversationsAbout::Paragraph, paragraph_id);
   s.db.prepare("DELETE FROM paragraphs WHERE id = ?").bind(1, paragraph_id).run();
   touch_document(s, doc_id);
 }

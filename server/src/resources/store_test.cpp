@@ -1,7 +1,10 @@
 // The resource modules against a real database in a temporary folder.
 #include <gtest/gtest.h>
 
-#include "api/api_error.h"
+#include <functional>
+#include <map>
+
+#include "errors/api_error.h"
 #include "resources/attachments.h"
 #include "resources/chapters.h"
 #include "resources/conversations.h"
@@ -129,6 +132,52 @@ TEST_F(StoreTest, DeletingAChapterTakesItsConversationsAlong) {
     return st.integer(0);
   });
   EXPECT_EQ(count, 1);  // only the casual one is left
+}
+
+TEST_F(StoreTest, DeletingAParagraphOrAVersionTakesOnlyTheConversationsAboutIt) {
+  struct Case {
+    const char* name;
+    std::function<void(Store&, const Book&, const std::string& older, const std::string& newer)> remove;
+    std::vector<std::string> left;  // the names of the conversations that stay
+  };
+  const std::vector<Case> cases = {
+      {"the paragraph",
+       [](Store& s, const Book& b, const std::string&, const std::string&) {
+         delete_paragraph(s, b.doc, b.chapter, b.paragraph);
+       },
+       {"chapter", "casual", "sibling"}},
+      {"its older version",
+       [](Store& s, const Book& b, const std::string& older, const std::string&) {
+         delete_version(s, kParagraphVersions, b.doc, b.paragraph, older);
+       },
+       {"newer", "chapter", "casual", "sibling"}},
+  };
+  for (const Case& c : cases) {
+    Book b = make_book();
+    std::string older = save(b, "旧");
+    std::string newer = save(b, "新");
+    std::map<std::string, std::string> names;  // id -> name
+    run([&](Store& s) {
+      std::string sibling = create_paragraph(s, b.doc, b.chapter, "")["id"];
+      auto add = [&](const std::string& name, const ConversationTarget& target) {
+        names[create_conversation(s, b.doc, target)["id"]] = name;
+      };
+      add("older", {"paragraph_review", b.paragraph, older, ""});
+      add("newer", {"paragraph_review", b.paragraph, newer, ""});
+      add("chapter", {"chapter_review", b.chapter, "", ""});
+      add("casual", {"casual", b.doc, "", ""});
+      add("sibling", {"paragraph_review", sibling, "", ""});
+    });
+    run([&](Store& s) { c.remove(s, b, older, newer); });
+    std::vector<std::string> left = run([&](Store& s) {
+      auto st = s.db.prepare("SELECT id FROM conversations WHERE document_id = ? ORDER BY rowid");
+      st.bind(1, b.doc);
+      std::vector<std::string> kept;
+      while (st.step()) kept.push_back(names[st.text(0)]);
+      return kept;
+    });
+    EXPECT_EQ(left, c.left) << "deleting " << c.name;
+  }
 }
 
 TEST_F(StoreTest, ParagraphReviewRecordsTheParagraphsChapter) {

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "api/api_error.h"
+#include "errors/api_error.h"
 #include "resources/conversations.h"
 #include "resources/documents.h"
 
@@ -51,13 +51,12 @@ void check_conversation(Store& s, const std::string& doc_id, const std::string& 
 
 std::string turn_conversation(Store& s, const std::string& doc_id, const std::string& turn_id) {
   require_document(s, doc_id);
-  auto st = s.db.prepare(
-      "SELECT t.conversation_id, c.document_id FROM turns t JOIN conversations c ON c.id = t.conversation_id "
-      "WHERE t.id = ?");
+  auto st = s.db.prepare("SELECT conversation_id FROM turns WHERE id = ?");
   st.bind(1, turn_id);
   if (!st.step()) throw not_found("turn", turn_id);
-  if (st.text(1) != doc_id) throw wrong_document("conversation", st.text(0));
-  return st.text(0);
+  std::string conv_id = st.text(0);
+  conversation_target(s, doc_id, conv_id);  // WRONG_DOCUMENT for another document's conversation
+  return conv_id;
 }
 
 json list_turns(Store& s, const std::string& doc_id, const std::string& conv_id) {

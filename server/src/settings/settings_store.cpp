@@ -6,7 +6,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "api/api_error.h"
+#include "errors/api_error.h"
 #include "settings/atomic_file.h"
 
 namespace lectorin {

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "api/api_error.h"
+#include "errors/api_error.h"
 #include "testing/temp_dir.h"
 
 namespace lectorin {

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <iostream>
 
-#include "api/api_error.h"
+#include "errors/api_error.h"
 #include "storage/backups.h"
 #include "storage/private_files.h"
 #include "storage/schema.h"

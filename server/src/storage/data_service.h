@@ -9,7 +9,7 @@
 #include <thread>
 #include <type_traits>
 
-#include "api/api_error.h"
+#include "errors/api_error.h"
 #include "resources/store.h"
 #include "storage/backups.h"
 #include "storage/clock_ids.h"

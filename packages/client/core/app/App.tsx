@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, type ReactNode } from "react";
+import { useEffect, useLayoutEffect, useState, type ReactNode } from "react";
 import { getPlugins } from "../plugins/registry";
 import { SlotHost } from "../plugins/SlotHost";
 import { cn } from "../ui/cn";
@@ -7,14 +7,18 @@ import { subscribeSystemTheme } from "../ui/theme";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { listenForUnhandledRejections } from "./unhandledRejection";
 
-const pluginStyles = getPlugins()
-  .map((plugin) => plugin.styles)
-  .filter(Boolean)
-  .join("\n");
+function pluginStyles(): string {
+  return getPlugins()
+    .map((plugin) => plugin.styles)
+    .filter(Boolean)
+    .join("\n");
+}
 
 // The root frame around whatever page is current.
 export function App({ children }: { children: ReactNode }) {
   const theme = useTheme();
+  // The registry never changes once the entry installed it.
+  const [styles] = useState(pluginStyles);
 
   useEffect(() => subscribeSystemTheme(), []);
   useEffect(() => listenForUnhandledRejections(), []);
@@ -24,7 +28,7 @@ export function App({ children }: { children: ReactNode }) {
 
   return (
     <div className={cn("app", theme === "dark" && "dark")}>
-      {pluginStyles ? <style>{pluginStyles}</style> : null}
+      {styles ? <style>{styles}</style> : null}
       <ErrorBoundary>
         {children}
         <SlotHost slot="root" />

@@ -1,33 +1,33 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { setLanguage } from "../i18n/language";
+import { installPlugins } from "../plugins/registry";
 import type { Plugin } from "../plugins/types";
 import { PluginHandledError } from "../rpc/rpc";
 import { reloadDocument } from "../ui/platform";
+import { themeStore } from "../ui/theme";
 import { getToast } from "../ui/toast";
+import { App } from "./App";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { handleUnhandledRejection } from "./unhandledRejection";
 
-const registry = vi.hoisted(() => ({ plugins: [] as Plugin[] }));
-vi.mock("../plugins/registry", () => ({ getPlugins: () => registry.plugins }));
 vi.mock("../ui/platform", () => ({ reloadDocument: vi.fn(), isWebView: () => true }));
 
-// App reads the plugins' styles once, when its module loads.
-async function loadApp(plugins: Plugin[]) {
-  registry.plugins = plugins;
-  vi.resetModules();
-  return (await import("./App")).App;
+// The entry installs the plugins before the first render; so does each case.
+function installing(plugins: Plugin[]) {
+  installPlugins(plugins);
+  return App;
 }
 
 describe("App", () => {
   it("holds no style element when no plugin has styles", async () => {
-    const App = await loadApp([{ id: "settings" }, { id: "desktop", styles: "" }]);
+    const App = installing([{ id: "settings" }, { id: "desktop", styles: "" }]);
     const { container } = render(<App>page</App>);
     expect(container.querySelector("style")).toBeNull();
     expect(container.firstElementChild).toHaveClass("app");
   });
 
   it("joins the plugins' styles in registry order", async () => {
-    const App = await loadApp([
+    const App = installing([
       { id: "a", styles: ".a{color:red}" },
       { id: "b" },
       { id: "c", styles: ".c{color:blue}" },
@@ -37,7 +37,7 @@ describe("App", () => {
   });
 
   it("draws the page, then the root slot", async () => {
-    const App = await loadApp([{ id: "desktop", ui: { slots: { root: () => <aside>overlay</aside> } } }]);
+    const App = installing([{ id: "desktop", ui: { slots: { root: () => <aside>overlay</aside> } } }]);
     render(
       <App>
         <main>page</main>
@@ -47,8 +47,8 @@ describe("App", () => {
   });
 
   it("applies the theme to the container and the document's colour scheme at once", async () => {
-    const App = await loadApp([]);
-    const store = (await import("../ui/theme")).themeStore;
+    const App = installing([]);
+    const store = themeStore;
     act(() => store.getState().setTheme("light"));
     const { container } = render(<App>page</App>);
     expect(document.documentElement.style.colorScheme).toBe("light");

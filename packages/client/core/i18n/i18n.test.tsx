@@ -38,8 +38,7 @@ describe("language", () => {
 });
 
 describe("message tables", () => {
-  it("hold the same 142 keys in both languages, none empty", () => {
-    expect(Object.keys(zh)).toHaveLength(142);
+  it("hold the same keys in both languages, none empty", () => {
     expect(Object.keys(en).sort()).toEqual(Object.keys(zh).sort());
     for (const table of [zh, en]) {
       for (const [key, text] of Object.entries(table)) expect(text, key).not.toBe("");

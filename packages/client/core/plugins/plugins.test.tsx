@@ -9,19 +9,28 @@ import {
   registerSettingsLauncher,
 } from "./hostHooks";
 import { getSettingsPageLabel, runInit } from "./lifecycle";
+import { getPlugins, installPlugins } from "./registry";
 import { SlotHost } from "./SlotHost";
 import type { Plugin, SlotContext } from "./types";
 
-const registry = vi.hoisted(() => ({ plugins: [] as Plugin[] }));
-vi.mock("./registry", () => ({ getPlugins: () => registry.plugins }));
-
 function usePlugins(...plugins: Plugin[]) {
-  registry.plugins = plugins;
+  installPlugins(plugins);
 }
 
 function slotPlugin(id: string, slot: string, renderer: (node: ReactNode) => ReactNode): Plugin {
   return { id, ui: { slots: { [slot]: renderer } } };
 }
+
+describe("the registry", () => {
+  it("keeps the installed list in order, and what the installer does to its array later changes nothing", () => {
+    const list: Plugin[] = [{ id: "first" }, { id: "second" }];
+    installPlugins(list);
+    list.reverse();
+    list.push({ id: "late" });
+    expect(getPlugins().map((plugin) => plugin.id)).toEqual(["first", "second"]);
+    expect(() => (getPlugins() as Plugin[]).push({ id: "sneaked in" })).toThrow(TypeError);
+  });
+});
 
 describe("runInit", () => {
   it("runs every plugin in order, each after the previous one settled", async () => {

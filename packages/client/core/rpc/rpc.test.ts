@@ -1,14 +1,11 @@
 import http from "node:http";
 import type { AddressInfo } from "node:net";
 import { setLanguage } from "../i18n/language";
-import type { Plugin } from "../plugins/types";
+import { installPlugins } from "../plugins/registry";
 import { buildHeaders, errCodeOf, notifyResponse, rpc, RPC_TIME_LIMIT_MS } from "./rpc";
 
 // Vitest's jsdom environment hands us the JSDOM instance, to move the page.
 declare const jsdom: { reconfigure: (options: { url: string }) => void };
-
-const registry = vi.hoisted(() => ({ plugins: [] as Plugin[] }));
-vi.mock("../plugins/registry", () => ({ getPlugins: () => registry.plugins }));
 
 interface Answer {
   status: number;
@@ -63,7 +60,7 @@ beforeEach(() => {
   jsdom.reconfigure({ url: `${origin}/#/pages/index/index` });
   received.length = 0;
   answers.clear();
-  registry.plugins = [];
+  installPlugins([]);
   onRequest = () => {};
   setLanguage("zh");
 });
@@ -174,11 +171,11 @@ describe("rpc replies", () => {
 
 describe("plugin request hooks", () => {
   it("merges plugins' headers in registry order over Content-Type", async () => {
-    registry.plugins = [
+    installPlugins([
       { id: "a", request: { getHeaders: () => ({ "X-Trace": "a", "X-Shared": "a" }) } },
       { id: "none" },
       { id: "b", request: { getHeaders: async () => ({ "X-Shared": "b" }) } },
-    ];
+    ]);
     expect(await buildHeaders()).toEqual({
       "Content-Type": "application/json",
       "X-Trace": "a",
@@ -191,14 +188,14 @@ describe("plugin request hooks", () => {
 
   it("lets a throwing header hook reject the call unchanged, before anything is sent", async () => {
     const failure = new Error("token store locked");
-    registry.plugins = [{ id: "auth", request: { getHeaders: () => Promise.reject(failure) } }];
+    installPlugins([{ id: "auth", request: { getHeaders: () => Promise.reject(failure) } }]);
     await expect(rpc("documents.list")).rejects.toBe(failure);
     expect(received).toHaveLength(0);
   });
 
   it("gives every reply to the hooks as a response record", async () => {
     const records: unknown[] = [];
-    registry.plugins = [{ id: "spy", request: { onResponse: (record) => void records.push(record) } }];
+    installPlugins([{ id: "spy", request: { onResponse: (record) => void records.push(record) } }]);
     answers.set("a.ok", envelope({ success: true, data: 7 }));
     answers.set("a.fail", envelope({ success: false, error: "不行", errCode: "E1", data: "ignored" }));
     await rpc("a.ok");
@@ -217,29 +214,29 @@ describe("plugin request hooks", () => {
     ["null", null, { handled: false, retry: false }],
     ["a text", "yes", { handled: false, retry: false }],
   ])("reads a hook answering %s", async (_case, answer, verdict) => {
-    registry.plugins = [{ id: "hook", request: { onResponse: async () => answer } }];
+    installPlugins([{ id: "hook", request: { onResponse: async () => answer } }]);
     expect(await notifyResponse({ action: "x", success: true })).toEqual(verdict);
   });
 
   it("stops at the first hook that claims the reply", async () => {
     const later = vi.fn();
-    registry.plugins = [
+    installPlugins([
       { id: "pass", request: { onResponse: () => undefined } },
       { id: "claim", request: { onResponse: () => true } },
       { id: "later", request: { onResponse: later } },
-    ];
+    ]);
     expect(await notifyResponse({ action: "x", success: false })).toEqual({ handled: true, retry: false });
     expect(later).not.toHaveBeenCalled();
   });
 
   it("retries once with fresh headers, then gives up silently", async () => {
     let token = 0;
-    registry.plugins = [
+    installPlugins([
       {
         id: "session",
         request: { getHeaders: () => ({ "X-Token": String(++token) }), onResponse: () => ({ retry: true }) },
       },
-    ];
+    ]);
     answers.set("documents.list", envelope({ success: false, error: "会话已过期" }));
     await expect(rpc("documents.list")).rejects.toMatchObject({
       name: "PluginHandled",
@@ -250,16 +247,16 @@ describe("plugin request hooks", () => {
 
   it("returns what the retry gives when the hook lets it through", async () => {
     let replies = 0;
-    registry.plugins = [
+    installPlugins([
       { id: "once", request: { onResponse: () => (++replies === 1 ? { retry: true } : undefined) } },
-    ];
+    ]);
     answers.set("settings.get", envelope({ success: true, data: { style: "gentle" } }));
     await expect(rpc("settings.get")).resolves.toEqual({ style: "gentle" });
     expect(received).toHaveLength(2);
   });
 
   it("turns a claimed failure into the PluginHandled error", async () => {
-    registry.plugins = [{ id: "claim", request: { onResponse: () => true } }];
+    installPlugins([{ id: "claim", request: { onResponse: () => true } }]);
     answers.set("documents.delete", envelope({ success: false, error: "找不到文档" }));
     await expect(rpc("documents.delete", { docId: "d1" })).rejects.toMatchObject({ name: "PluginHandled" });
     expect(received).toHaveLength(1);
@@ -267,7 +264,7 @@ describe("plugin request hooks", () => {
 
   it("lets a throwing response hook reject the call unchanged", async () => {
     const failure = new Error("hook broke");
-    registry.plugins = [
+    installPlugins([
       {
         id: "broken",
         request: {
@@ -276,7 +273,7 @@ describe("plugin request hooks", () => {
           },
         },
       },
-    ];
+    ]);
     answers.set("documents.list", envelope({ success: true, data: [] }));
     await expect(rpc("documents.list")).rejects.toBe(failure);
   });

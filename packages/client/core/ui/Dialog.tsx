@@ -24,15 +24,18 @@ export function Dialog({ open, title, onClose, className, children }: DialogProp
           <div className="dialog-title">
             <span>{title}</span>
             <span className="flex-1" />
-            <span
-              className="hover-accent rounded"
-              role="button"
-              aria-label="close"
-              style={{ padding: 8, cursor: "pointer" }}
-              onClick={onClose}
-            >
-              <Icon name="close" size={24} color="var(--muted-fg)" />
-            </span>
+            {/* A dialog that cannot be closed now offers no close mark. */}
+            {onClose ? (
+              <span
+                className="hover-accent rounded"
+                role="button"
+                aria-label="close"
+                style={{ padding: 8, cursor: "pointer" }}
+                onClick={onClose}
+              >
+                <Icon name="close" size={24} color="var(--muted-fg)" />
+              </span>
+            ) : null}
           </div>
         ) : null}
         {children}

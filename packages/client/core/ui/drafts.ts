@@ -1,4 +1,6 @@
-// The draft with the given id, else the first one, else nothing.
+// Which version is a paragraph's or attachment's text: the one with the
+// current id, else the first listed (lists come newest first), else none.
+// The server means the same by it (owner_text_sql in resources/drafts.cpp).
 export function getCurrentDraft<T extends { id: string }>(
   drafts: readonly T[] | undefined,
   id: string | undefined,

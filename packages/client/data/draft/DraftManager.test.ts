@@ -2,9 +2,9 @@ import { t } from "../../core/i18n/t";
 import { RpcError } from "../../core/rpc/rpc";
 import { getToast } from "../../core/ui/toast";
 import { fakeRpc } from "../../test/fakeRpc";
-import { ChapterStore } from "../stores/ChapterStore";
+import { ChapterStore, deleteChapter } from "../stores/ChapterStore";
 import { ParagraphDraftStore } from "../stores/ParagraphDraftStore";
-import { ParagraphStore } from "../stores/ParagraphStore";
+import { ParagraphStore, deleteParagraph } from "../stores/ParagraphStore";
 import { DraftManager, SNAPSHOT_DELAY_MS, type DraftView } from "./DraftManager";
 import { fixtureServer } from "../../test/fixtureServer";
 import { getDraftSnapshot, saveDraftSnapshot } from "./snapshots";
@@ -112,6 +112,59 @@ describe("the boot", () => {
   });
 });
 
+describe("pruning snapshots", () => {
+  const keyed = (docId: string, keys: readonly string[]) =>
+    Object.fromEntries(keys.map((key) => [key, getDraftSnapshot(docId, key)?.content ?? null]));
+
+  it("drops at the document's opening the snapshots of deleted targets and those that hold nothing unsaved", async () => {
+    const server = fixtureServer(2, 2);
+    fakeRpc.responder = server.respond;
+    const docId = `doc${++docCount}`;
+    const written = Date.parse(server.drafts.c2p1[0].timeCreated);
+    vi.useFakeTimers({ toFake: ["Date"] });
+    // Each target key, the age of its snapshot against c2p1's version, its text, and whether it stays.
+    const rows = [
+      { key: "p:c1/c1p1", age: 60_000, text: "unsaved words", stays: true },
+      { key: "p:c1/c1p2", age: 60_000, text: "saved c1p2", stays: false },
+      { key: "p:c2/c2p1", age: -60_000, text: "older than its version", stays: false },
+      { key: "p:c1/deleted", age: 60_000, text: "of a deleted paragraph", stays: false },
+      { key: "p:c9/c9p1", age: 60_000, text: "of a deleted chapter", stays: false },
+      { key: "a:outline", age: 60_000, text: "of an attachment not loaded", stays: true },
+      { key: "unknown form", age: 60_000, text: "not ours to judge", stays: true },
+    ];
+    for (const row of rows) {
+      vi.setSystemTime(written + row.age);
+      saveDraftSnapshot(docId, row.key, row.text);
+    }
+    saveDraftSnapshot("another document", "p:c1/c1p2", "saved c1p2");
+    vi.useRealTimers();
+    manager.setInputs({ docId, template: null, view: NO_VIEW });
+    await settled(() => !manager.store.getState().booting);
+    const keys = rows.map((row) => row.key);
+    expect(keyed(docId, keys)).toEqual(
+      Object.fromEntries(rows.map((row) => [row.key, row.stays ? row.text : null])),
+    );
+    expect(getDraftSnapshot("another document", "p:c1/c1p2")).not.toBeNull();
+  });
+
+  it("drops the snapshots of deleted chapters and paragraphs, keeping the open paragraph's words", async () => {
+    const { docId } = await openDocument(2, 2);
+    for (const key of ["p:c1/c1p2", "p:c2/c2p1", "p:c2/c2p2"])
+      saveDraftSnapshot(docId, key, `words of ${key}`);
+    manager.setInputs({ docId, template: null, view: paragraphView("c1", "c1p1") });
+    manager.handleChange("open and unsaved");
+    manager.flushSnapshot();
+    await deleteParagraph(docId, "c2", "c2p1");
+    await deleteChapter(docId, "c1");
+    expect(keyed(docId, ["p:c1/c1p1", "p:c1/c1p2", "p:c2/c2p1", "p:c2/c2p2"])).toEqual({
+      "p:c1/c1p1": "open and unsaved",
+      "p:c1/c1p2": null,
+      "p:c2/c2p1": null,
+      "p:c2/c2p2": "words of p:c2/c2p2",
+    });
+  });
+});
+
 describe("the content of the target and snapshots", () => {
   it.each([
     {
@@ -131,12 +184,12 @@ describe("the content of the target and snapshots", () => {
       kept: true,
     },
     {
-      name: "equal to the saved text is left alone",
+      name: "equal to the saved text is dropped",
       age: 60_000,
       text: "saved c1p1",
       shown: "saved c1p1",
       dirty: false,
-      kept: true,
+      kept: false,
     },
   ])("a snapshot $name", async ({ age, text, shown, dirty, kept }) => {
     const { docId, server } = await openDocument();
@@ -167,7 +220,7 @@ describe("the content of the target and snapshots", () => {
     expect(manager.store.getState()).toMatchObject({ content: "saved c1p2", dirty: false });
   });
 
-  it("shows an empty text while the versions load, and offers no snapshot then", async () => {
+  it("shows an empty text while the versions load, and offers the snapshot once they arrive", async () => {
     const { docId, server } = await openDocument();
     ParagraphDraftStore.setState({ draftsByParagraph: {} });
     saveDraftSnapshot(docId, "p:c1/c1p1", "typed");
@@ -177,7 +230,123 @@ describe("the content of the target and snapshots", () => {
     expect(manager.store.getState()).toMatchObject({ content: "", contentLoading: true });
     fakeRpc.take("paragraphDrafts.list").resolve(server.drafts.c1p1);
     await settled(() => !manager.store.getState().contentLoading);
+    expect(manager.store.getState()).toMatchObject({ content: "typed", dirty: true });
+    expect(getToast()?.message).toBe(t("editor.draftRestored"));
+  });
+
+  it("keeps the editor closed while the versions fail to load, and offers the older snapshot after a retry", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const { docId, server } = await openDocument();
+    ParagraphDraftStore.setState({ draftsByParagraph: {} });
+    saveDraftSnapshot(docId, "p:c1/c1p1", "older unsaved words");
+    server.fail.add("paragraphDrafts.list");
+    manager.setInputs({ docId, template: null, view: paragraphView("c1", "c1p1") });
+    await settled(() => manager.store.getState().versionsFailed);
+    expect(manager.store.getState()).toMatchObject({ content: "", contentLoading: false });
+    expect(getToast()).toMatchObject({ kind: "error", message: t("error.loadFailed") });
+
+    manager.handleChange("typed over nothing");
+    manager.flushSnapshot();
+    expect(manager.store.getState()).toMatchObject({ content: "", dirty: false });
+    expect(getDraftSnapshot(docId, "p:c1/c1p1")?.content).toBe("older unsaved words");
+
+    server.fail.clear();
+    manager.retryVersions();
+    expect(manager.store.getState()).toMatchObject({ contentLoading: true, versionsFailed: true });
+    await settled(() => !manager.store.getState().versionsFailed);
+    expect(manager.store.getState()).toMatchObject({ content: "older unsaved words", dirty: true });
+    await expect(manager.doSave()).resolves.toBe(true);
+    expect(server.drafts.c1p1.map((draft) => draft.content)).toEqual(["older unsaved words", "saved c1p1"]);
+  });
+});
+
+describe("saves and loads that overlap", () => {
+  // The reply of `action` held back by the fake server, once it has been asked.
+  async function release(action: string): Promise<void> {
+    await settled(() => fakeRpc.releases.some((entry) => entry.action === action));
+    fakeRpc.release(action);
+  }
+
+  // Each case opens paragraph c1p1 (saved as "saved c1p1") with some replies
+  // held back, plays what the writer does meanwhile, and ends with what the
+  // editor, the snapshot and the server hold, and what coming back shows.
+  it.each([
+    {
+      name: "typing on during a save, the snapshot written meanwhile",
+      held: ["paragraphDrafts.create"],
+      play: async () => {
+        manager.handleChange("first");
+        const saving = manager.doSave();
+        manager.handleChange("first and more");
+        // The 500 ms timer fires while the save is on its way.
+        manager.flushSnapshot();
+        await release("paragraphDrafts.create");
+        await expect(saving).resolves.toBe(true);
+      },
+      editor: { content: "first and more", dirty: true },
+      snapshot: "first and more",
+      versions: ["first", "saved c1p1"],
+    },
+    {
+      name: "a version list asked before a save and answered after it",
+      held: ["paragraphDrafts.list"],
+      play: async () => {
+        manager.handleChange("new text");
+        await expect(manager.doSave()).resolves.toBe(true);
+        await release("paragraphDrafts.list");
+      },
+      editor: { content: "new text", dirty: false },
+      snapshot: null,
+      versions: ["new text", "saved c1p1"],
+    },
+    {
+      name: "a second save asked while the first runs",
+      held: ["paragraphDrafts.create"],
+      play: async () => {
+        manager.handleChange("once");
+        const saves = [manager.doSave(), manager.doSave()];
+        expect(manager.store.getState().saving).toBe(true);
+        await release("paragraphDrafts.create");
+        await expect(Promise.all(saves)).resolves.toEqual([true, true]);
+      },
+      editor: { content: "once", dirty: false },
+      snapshot: null,
+      versions: ["once", "saved c1p1"],
+    },
+  ])("$name", async ({ held, play, editor, snapshot, versions }) => {
+    const { docId, server } = await openDocument();
+    for (const action of held) fakeRpc.held.add(action);
+    manager.setInputs({ docId, template: null, view: paragraphView("c1", "c1p1") });
+    await play();
+    await settled(() => !manager.store.getState().saving);
+    expect(manager.store.getState()).toMatchObject({ ...editor, saving: false });
+    expect(getDraftSnapshot(docId, "p:c1/c1p1")?.content ?? null).toBe(snapshot);
+    expect(server.drafts.c1p1.map((draft) => draft.content)).toEqual(versions);
+    expect(fakeRpc.actions().filter((action) => action === "paragraphDrafts.create")).toHaveLength(1);
+    expect(manager.currentVersion()?.content).toBe(versions[0]);
+
+    // Coming back to the paragraph shows what is still unsaved, else the newest version.
+    fakeRpc.held.clear();
+    manager.setInputs({ docId, template: null, view: paragraphView("c1", "c1p2") });
+    manager.setInputs({ docId, template: null, view: paragraphView("c1", "c1p1") });
+    await settled(() => !manager.store.getState().contentLoading);
+    expect(manager.store.getState().content).toBe(snapshot ?? versions[0]);
+  });
+
+  it("shows the saved version again when the unsaved text is discarded, keeping it for later", async () => {
+    const { docId } = await openDocument();
+    const view = paragraphView("c1", "c1p1");
+    manager.setInputs({ docId, template: null, view });
+    manager.handleChange("discarded words");
+    manager.setDirty(false);
     expect(manager.store.getState()).toMatchObject({ content: "saved c1p1", dirty: false });
+    expect(getDraftSnapshot(docId, "p:c1/c1p1")?.content).toBe("discarded words");
+    // Chosen again, the same paragraph stays on its saved text.
+    manager.setInputs({ docId, template: null, view: paragraphView("c1", "c1p1") });
+    expect(manager.store.getState().content).toBe("saved c1p1");
+    manager.setInputs({ docId, template: null, view: paragraphView("c1", "c1p2") });
+    manager.setInputs({ docId, template: null, view });
+    expect(manager.store.getState()).toMatchObject({ content: "discarded words", dirty: true });
   });
 });
 
@@ -205,7 +374,8 @@ describe("saving and versions", () => {
   it.each([
     ["a generic failure", new Error("paragraphDrafts.create failed"), t("error.saveFailed")],
     ["a server that is gone", new Error(t("error.network")), t("error.saveFailed")],
-    ["a missing paragraph", new RpcError("段落不存在", "NOT_FOUND"), t("error.saveFailed")],
+    ["a missing paragraph", new RpcError("找不到段落：c1p1", "NOT_FOUND"), "找不到段落：c1p1"],
+    ["a text too large", new RpcError("内容过长", "TOO_LARGE"), "内容过长"],
     ["a full disk", new RpcError("磁盘空间已满，未能保存", "DISK_FULL"), "磁盘空间已满，未能保存"],
     [
       "a read-only data directory",
@@ -227,13 +397,22 @@ describe("saving and versions", () => {
     expect(getDraftSnapshot(docId, "p:c1/c1p1")?.content).toBe("unsaved");
   });
 
-  it("brings the text back as unsaved when choosing a version fails", async () => {
+  it.each([
+    { name: "no answer", failure: new Error(t("error.network")), shown: t("editor.switchFailed") },
+    {
+      name: "a deleted version",
+      failure: new RpcError("找不到版本：v0", "NOT_FOUND"),
+      shown: "找不到版本：v0",
+    },
+  ])("brings the text back as unsaved and says so when choosing a version meets $name", async (row) => {
     const { docId, server } = await openDocument();
+    fakeRpc.responder = (action, payload) =>
+      action === "paragraphs.update" ? row.failure : server.respond(action, payload);
     manager.setInputs({ docId, template: null, view: paragraphView("c1", "c1p1") });
     manager.handleChange("mine");
-    server.fail.add("paragraphs.update");
     await manager.handleDraftSelect({ id: "other", content: "older", timeCreated: "" });
     expect(manager.store.getState()).toMatchObject({ content: "mine", dirty: true });
+    expect(getToast()).toMatchObject({ kind: "error", message: row.shown });
   });
 
   it("follows the new current version when the current one is deleted", async () => {

@@ -1,40 +1,33 @@
 import { createStore } from "zustand/vanilla";
 import { t } from "../../core/i18n/t";
-import { errCodeOf } from "../../core/rpc/rpc";
 import { showErrorToast, showToast } from "../../core/ui/toast";
 import * as attachmentOps from "../stores/AttachmentStore";
 import { AttachmentStore } from "../stores/AttachmentStore";
-import { ChapterStore, loadChapters } from "../stores/ChapterStore";
+import { ChapterStore, type ChapterState } from "../stores/ChapterStore";
 import * as draftOps from "../stores/ParagraphDraftStore";
 import { ParagraphDraftStore } from "../stores/ParagraphDraftStore";
 import {
   ParagraphStore,
   findParagraph,
-  loadParagraphs,
   updateParagraphDraftId,
+  type ParagraphState,
 } from "../stores/ParagraphStore";
-import type { Attachment, AttachmentDraft, ParagraphDraft, Template } from "../types";
-import { runPool } from "./runPool";
+import type { Attachment, Template } from "../types";
+import { DocumentBoot } from "./documentBoot";
+import { failureText } from "./failureText";
+import { holdsUnsavedText, pruneDeletedTargets, removedIds } from "./snapshotPruning";
 import { clearDraftSnapshot, getDraftSnapshot, saveDraftSnapshot } from "./snapshots";
+import { NO_VIEW, targetKeyOf, targetVersions, versionsLoaded, type DraftView, type Version } from "./target";
 
-// The edit page's model of the text being edited: it boots the open document
-// into the stores, follows the edit target, keeps unsaved text in snapshots,
-// saves, and chooses and deletes versions. Plain TypeScript; `useDraftManager`
-// adapts it to React.
+// The edit page's model of the text being edited: it follows the edit target,
+// keeps unsaved text in snapshots, saves, and chooses and deletes versions;
+// `DocumentBoot` loads the open document into the stores. Plain TypeScript;
+// `useDraftManager` adapts it to React.
 
 export const SNAPSHOT_DELAY_MS = 500;
 
-export interface Selection {
-  chapterId: string;
-  paragraphId: string;
-}
-
-export interface DraftView {
-  selection: Selection | null;
-  editingAttachmentId: string | null;
-  viewingChapterId: string | null;
-  viewingFullText: boolean;
-}
+// The view and version types belong to the target; callers know them as the draft manager's.
+export type { DraftView, Selection, Version } from "./target";
 
 export interface DraftManagerInputs {
   docId: string;
@@ -48,81 +41,15 @@ export interface DraftManagerState {
   saving: boolean;
   booting: boolean;
   contentLoading: boolean;
+  // The target's versions failed to load: the editor stays closed, since
+  // text typed there would stand for nothing stored, until a retry loads them.
+  versionsFailed: boolean;
 }
-
-export type Version = ParagraphDraft | AttachmentDraft;
 
 interface PendingSnapshot {
   docId: string;
   key: string;
   content: string;
-}
-
-const NO_VIEW: DraftView = {
-  selection: null,
-  editingAttachmentId: null,
-  viewingChapterId: null,
-  viewingFullText: false,
-};
-
-// Faults of the data directory that every retry meets again until the writer
-// frees space or fixes the folder: the server's own words say which.
-const STORAGE_FAULTS = new Set(["DISK_FULL", "READ_ONLY"]);
-
-function saveFailureText(error: unknown): string {
-  const errCode = errCodeOf(error);
-  if (errCode && STORAGE_FAULTS.has(errCode) && error instanceof Error) return error.message;
-  return t("error.saveFailed");
-}
-
-export function targetKeyOf(view: DraftView): string {
-  if (view.selection) return `p:${view.selection.chapterId}/${view.selection.paragraphId}`;
-  if (view.editingAttachmentId) return `a:${view.editingAttachmentId}`;
-  return "";
-}
-
-export interface TargetVersions {
-  drafts: Version[];
-  current: Version | null;
-  attachment: Attachment | null;
-  hasMore: boolean;
-}
-
-const NO_VERSIONS: TargetVersions = { drafts: [], current: null, attachment: null, hasMore: false };
-
-// The versions of the edit target as the stores hold them for `docId`.
-export function targetVersions(docId: string, view: DraftView): TargetVersions {
-  const { selection, editingAttachmentId } = view;
-  if (editingAttachmentId) {
-    const held = AttachmentStore.getState();
-    if (held.docId !== docId) return NO_VERSIONS;
-    const attachment = held.attachments[editingAttachmentId] ?? null;
-    const drafts = held.draftsByAttachment[editingAttachmentId] ?? [];
-    const current =
-      attachment && drafts.length > 0
-        ? (drafts.find((draft) => draft.id === attachment.currentDraftId) ?? drafts[0])
-        : null;
-    return { drafts, current, attachment, hasMore: held.hasMoreByAttachment[editingAttachmentId] ?? false };
-  }
-  if (selection) {
-    const held = ParagraphDraftStore.getState();
-    if (held.docId !== docId) return NO_VERSIONS;
-    const drafts = held.draftsByParagraph[selection.paragraphId] ?? [];
-    const currentId =
-      ParagraphStore.getState().docId === docId
-        ? findParagraph(selection.chapterId, selection.paragraphId)?.currentDraftId
-        : undefined;
-    // A paragraph without a current version shows an empty editor.
-    const current =
-      currentId && drafts.length > 0 ? (drafts.find((draft) => draft.id === currentId) ?? drafts[0]) : null;
-    return {
-      drafts,
-      current,
-      attachment: null,
-      hasMore: held.hasMoreByParagraph[selection.paragraphId] ?? false,
-    };
-  }
-  return NO_VERSIONS;
 }
 
 export class DraftManager {
@@ -132,6 +59,7 @@ export class DraftManager {
     saving: false,
     booting: true,
     contentLoading: false,
+    versionsFailed: false,
   }));
 
   private inputs: DraftManagerInputs = { docId: "", template: null, view: NO_VIEW };
@@ -139,13 +67,21 @@ export class DraftManager {
   private inputsDocId: string | undefined;
   private edited = false;
   private lastTargetKey = "";
+  // The target whose snapshot has been looked at: the first time its
+  // versions are held after it was entered, which may be after a retry.
+  private snapshotCheckedKey = "";
   private pending: PendingSnapshot | null = null;
   private snapshotTimer: ReturnType<typeof setTimeout> | undefined;
-  private seenChapters = new Set<string>();
-  private bootedDocument: string | undefined;
-  private bootRun = 0;
-  private bootInProgress = false;
-  private visitedTemplate = "";
+  // The save running for each document and target: a second request for the
+  // same target waits for it and shares its outcome.
+  private readonly saves = new Map<string, Promise<boolean>>();
+  private readonly boot = new DocumentBoot({
+    docId: () => this.inputs.docId,
+    template: () => this.inputs.template,
+    openTargetKey: () => targetKeyOf(this.inputs.view),
+    booting: () => this.state.booting,
+    setBooting: (booting) => this.set({ booting }),
+  });
   private contentSignature: unknown[] = [];
   private unsubscribers: (() => void)[] = [];
 
@@ -165,15 +101,19 @@ export class DraftManager {
     window.addEventListener("pagehide", flushOnLeave);
     window.addEventListener("beforeunload", flushOnLeave);
     this.unsubscribers = [
-      ChapterStore.subscribe(() => {
-        this.loadChaptersAddedLater();
+      ChapterStore.subscribe((state, previous) => {
+        this.boot.loadChaptersAddedLater();
+        this.pruneDeletedChapters(state, previous);
         onStores();
       }),
-      ParagraphStore.subscribe(onStores),
+      ParagraphStore.subscribe((state, previous) => {
+        this.pruneDeletedParagraphs(state, previous);
+        onStores();
+      }),
       ParagraphDraftStore.subscribe(onStores),
       AttachmentStore.subscribe(onStores),
       this.store.subscribe((state, previous) => {
-        if (previous.booting && !state.booting) this.loadChaptersAddedLater();
+        if (previous.booting && !state.booting) this.boot.loadChaptersAddedLater();
       }),
       () => window.removeEventListener("pagehide", flushOnLeave),
       () => window.removeEventListener("beforeunload", flushOnLeave),
@@ -184,11 +124,9 @@ export class DraftManager {
   detach(): void {
     for (const unsubscribe of this.unsubscribers) unsubscribe();
     this.unsubscribers = [];
-    this.bootRun += 1;
-    this.bootInProgress = false;
+    this.boot.cancel();
     this.flushSnapshot();
     this.inputsDocId = undefined;
-    this.visitedTemplate = "";
   }
 
   setInputs(next: DraftManagerInputs): void {
@@ -198,118 +136,44 @@ export class DraftManager {
       this.inputsDocId = next.docId;
       // The pending snapshot goes to the document it was typed in.
       this.flushSnapshot();
-      void this.boot(next.docId);
+      void this.boot.start(next.docId);
     }
-    this.visitTemplateAttachments();
-    const selection = next.view.selection;
-    if (selection && selection !== previous.view.selection) this.loadSelectedVersions(selection);
+    this.boot.visitTemplateAttachments();
     const chosenAgain =
-      selection !== previous.view.selection ||
+      next.view.selection !== previous.view.selection ||
       next.view.editingAttachmentId !== previous.view.editingAttachmentId;
+    if (chosenAgain) this.loadTargetVersions();
     if (chosenAgain || next.docId !== previous.docId) this.refreshContent();
     else this.onStoresChanged();
   }
 
-  // ---- boot -------------------------------------------------------------
-
-  private async boot(docId: string): Promise<void> {
-    this.seenChapters = new Set();
-    this.bootRun += 1;
+  // A paragraph's versions are asked for each time it is chosen, an
+  // attachment's when they are not held.
+  private loadTargetVersions(): void {
+    const { docId, view } = this.inputs;
     if (!docId) return;
-    const run = this.bootRun;
-    if (docId !== this.bootedDocument) {
-      this.bootedDocument = docId;
-      this.set({ booting: true });
-    }
-    this.bootInProgress = true;
-    const cancelled = (): boolean => run !== this.bootRun;
-    const stillHeld = (): boolean => !cancelled() && ChapterStore.getState().docId === docId;
-    try {
-      await loadChapters(docId);
-      await attachmentOps.loadAttachments(docId);
-      if (!stillHeld()) return;
-      const chapters = ChapterStore.getState().chapters;
-      for (const chapter of chapters) this.seenChapters.add(chapter.id);
-      await runPool(chapters, (chapter) => loadParagraphs(docId, chapter.id));
-      if (!stillHeld()) return;
-      // The first page of versions of every paragraph, a chapter per call.
-      await runPool(chapters, (chapter) => draftOps.loadChapterDrafts(docId, chapter.id));
-      const template = this.inputs.template;
-      if (template && stillHeld()) {
-        this.visitedTemplate = `${docId}:${template.id}`;
-        for (const { type } of template.attachments) {
-          if (!stillHeld()) return;
-          await attachmentOps.ensureAttachment(docId, type);
-          await attachmentOps.loadDrafts(docId, type);
-        }
-      }
-      if (!cancelled()) this.set({ booting: false });
-    } catch (error) {
-      console.error("[boot] failed to load document", error);
-      if (!cancelled()) {
-        this.set({ booting: false });
-        showErrorToast(t("error.loadFailed"));
-      }
-    } finally {
-      if (!cancelled()) {
-        this.bootInProgress = false;
-        this.visitTemplateAttachments();
-      }
-    }
-  }
-
-  private loadChaptersAddedLater(): void {
-    const { docId } = this.inputs;
-    if (!docId || this.state.booting || ChapterStore.getState().docId !== docId) return;
-    const added = ChapterStore.getState().chapters.filter((chapter) => !this.seenChapters.has(chapter.id));
-    if (added.length === 0) return;
-    for (const chapter of added) this.seenChapters.add(chapter.id);
-    runPool(added, async (chapter) => {
-      if (ChapterStore.getState().docId !== docId) return;
-      await loadParagraphs(docId, chapter.id);
-      const paragraphs = ParagraphStore.getState().paragraphsByChapter[chapter.id] ?? [];
-      await runPool(paragraphs, (paragraph) => draftOps.loadDrafts(docId, chapter.id, paragraph.id));
-    }).catch(() => {
-      // A chapter that fails to load shows as empty; the writer can reopen the document.
+    const load = view.selection
+      ? draftOps.loadDrafts(docId, view.selection.chapterId, view.selection.paragraphId)
+      : view.editingAttachmentId && !versionsLoaded(docId, view)
+        ? attachmentOps.loadDrafts(docId, view.editingAttachmentId)
+        : null;
+    if (!load) return;
+    const key = targetKeyOf(view);
+    load.catch((error: unknown) => {
+      if (this.inputs.docId !== docId || targetKeyOf(this.inputs.view) !== key) return;
+      // Versions held from before stay usable; without any the editor stays closed.
+      this.set({ contentLoading: false, versionsFailed: !versionsLoaded(docId, this.inputs.view) });
+      showErrorToast(failureText(error, "error.loadFailed"));
     });
   }
 
-  // Loads the attachments of a template that became known after the boot
-  // began. Waits for a running boot, which loads them itself, so no version
-  // list is asked for twice.
-  private visitTemplateAttachments(): void {
-    const { docId, template } = this.inputs;
-    if (!docId || !template || this.bootInProgress) return;
-    const visit = `${docId}:${template.id}`;
-    if (visit === this.visitedTemplate) return;
-    this.visitedTemplate = visit;
-    const loaded = new Set(Object.keys(AttachmentStore.getState().draftsByAttachment));
-    const holdsAnother = (): boolean => {
-      const held = AttachmentStore.getState().docId;
-      return held !== null && held !== docId;
-    };
-    void (async () => {
-      for (const { type } of template.attachments) {
-        if (holdsAnother()) return;
-        if (loaded.has(type) && AttachmentStore.getState().docId === docId) continue;
-        await attachmentOps.ensureAttachment(docId, type);
-        await attachmentOps.loadDrafts(docId, type);
-      }
-    })().catch(() => {
-      // Not shown: the attachment's view asks again when opened.
-    });
-  }
-
-  private loadSelectedVersions(selection: Selection): void {
-    const { docId } = this.inputs;
-    if (!docId) return;
-    const key = targetKeyOf({ ...NO_VIEW, selection });
-    draftOps.loadDrafts(docId, selection.chapterId, selection.paragraphId).catch(() => {
-      if (targetKeyOf(this.inputs.view) !== key) return;
-      this.set({ contentLoading: false });
-      showErrorToast(t("error.loadFailed"));
-    });
-  }
+  // The writer asks again after the target's versions failed to load; the
+  // failure stays shown, loading, until they arrive.
+  readonly retryVersions = (): void => {
+    if (!this.state.versionsFailed || this.state.contentLoading) return;
+    this.set({ contentLoading: true });
+    this.loadTargetVersions();
+  };
 
   // ---- the target and its versions --------------------------------------
 
@@ -325,21 +189,19 @@ export class DraftManager {
     return targetVersions(this.inputs.docId, this.inputs.view).current;
   }
 
-  private versionsLoaded(): boolean {
-    const { selection } = this.inputs.view;
-    if (!selection) return true;
-    const held = ParagraphDraftStore.getState();
-    return held.docId === this.inputs.docId && selection.paragraphId in held.draftsByParagraph;
+  private isOpen(docId: string, key: string): boolean {
+    return this.inputs.docId === docId && targetKeyOf(this.inputs.view) === key;
   }
 
   private onStoresChanged(): void {
+    const { docId, view } = this.inputs;
     const current = this.currentVersion();
     const signature = [
-      targetKeyOf(this.inputs.view),
+      targetKeyOf(view),
       current?.id,
       current?.content,
       this.activeDrafts(),
-      this.versionsLoaded(),
+      versionsLoaded(docId, view),
     ];
     if (signature.every((value, index) => value === this.contentSignature[index])) return;
     this.refreshContent();
@@ -351,101 +213,169 @@ export class DraftManager {
     const { docId, view } = this.inputs;
     const key = targetKeyOf(view);
     const current = this.currentVersion();
-    this.contentSignature = [key, current?.id, current?.content, this.activeDrafts(), this.versionsLoaded()];
-    const changed = key !== this.lastTargetKey;
-    if (changed) {
+    const loaded = versionsLoaded(docId, view);
+    this.contentSignature = [key, current?.id, current?.content, this.activeDrafts(), loaded];
+    if (key !== this.lastTargetKey) {
       this.flushSnapshot();
       this.lastTargetKey = key;
+      this.snapshotCheckedKey = "";
       this.edited = false;
-      this.set({ dirty: false });
+      this.set({ dirty: false, versionsFailed: false });
     } else if (this.edited) {
       return;
     }
-    if (view.selection && !this.versionsLoaded()) {
-      this.set({ content: "", contentLoading: true });
+    if (!loaded) {
+      // After a failure, loading shows only while the writer retries.
+      this.set({ content: "", ...(this.state.versionsFailed ? {} : { contentLoading: true }) });
       return;
     }
-    const saved = current?.content ?? "";
-    if (changed && key && docId) {
-      const snapshot = getDraftSnapshot(docId, key);
-      if (snapshot) {
-        const savedAt = current ? Date.parse(current.timeCreated) || 0 : 0;
-        if (savedAt > snapshot.updatedAt) {
-          // A newer version was saved since.
-          clearDraftSnapshot(docId, key);
-        } else if (snapshot.content !== saved) {
-          this.edited = true;
-          this.set({ content: snapshot.content, dirty: true, contentLoading: false });
-          showToast(t("editor.draftRestored"));
-          return;
-        }
-      }
+    if (key && docId && this.snapshotCheckedKey !== key) {
+      this.snapshotCheckedKey = key;
+      if (this.restoreSnapshot(docId, key, current)) return;
     }
-    this.set({ content: saved, contentLoading: false });
+    this.set({ content: current?.content ?? "", contentLoading: false, versionsFailed: false });
+  }
+
+  // Offers the target's snapshot when it holds unsaved text, and drops it
+  // when it holds none.
+  private restoreSnapshot(docId: string, key: string, current: Version | null): boolean {
+    const snapshot = getDraftSnapshot(docId, key);
+    if (!snapshot) return false;
+    if (!holdsUnsavedText(snapshot, current)) {
+      clearDraftSnapshot(docId, key);
+      return false;
+    }
+    this.edited = true;
+    this.set({ content: snapshot.content, dirty: true, contentLoading: false, versionsFailed: false });
+    showToast(t("editor.draftRestored"));
+    return true;
+  }
+
+  // Chapters and paragraphs deleted while the document is open take their
+  // snapshots with them.
+  private pruneDeletedChapters(state: ChapterState, previous: ChapterState): void {
+    const { docId } = this.inputs;
+    if (!docId || state.docId !== docId || previous.docId !== docId) return;
+    const chapterIds = removedIds(previous.chapters, state.chapters);
+    pruneDeletedTargets(docId, chapterIds, [], targetKeyOf(this.inputs.view));
+  }
+
+  private pruneDeletedParagraphs(state: ParagraphState, previous: ParagraphState): void {
+    const { docId } = this.inputs;
+    if (!docId || state.docId !== docId || previous.docId !== docId) return;
+    const keys: string[] = [];
+    for (const [chapterId, before] of Object.entries(previous.paragraphsByChapter)) {
+      const after = state.paragraphsByChapter[chapterId];
+      if (!after || after === before) continue;
+      for (const paragraphId of removedIds(before, after)) keys.push(`p:${chapterId}/${paragraphId}`);
+    }
+    pruneDeletedTargets(docId, [], keys, targetKeyOf(this.inputs.view));
   }
 
   // ---- editing and snapshots --------------------------------------------
 
   readonly handleChange = (text: string): void => {
+    const { docId, view } = this.inputs;
+    // Text typed before the versions are held would stand for nothing stored,
+    // and its snapshot would replace older unsaved words.
+    if (!versionsLoaded(docId, view)) return;
     this.edited = true;
     this.set({ content: text, dirty: true });
-    const key = targetKeyOf(this.inputs.view);
-    if (!key || !this.inputs.docId) return;
-    this.pending = { docId: this.inputs.docId, key, content: text };
+    const key = targetKeyOf(view);
+    if (!key || !docId) return;
+    this.pending = { docId, key, content: text };
     if (this.snapshotTimer !== undefined) clearTimeout(this.snapshotTimer);
     this.snapshotTimer = setTimeout(() => this.flushSnapshot(), SNAPSHOT_DELAY_MS);
   };
 
-  readonly flushSnapshot = (): void => {
+  private dropPendingSnapshot(): void {
     if (this.snapshotTimer !== undefined) clearTimeout(this.snapshotTimer);
     this.snapshotTimer = undefined;
-    const pending = this.pending;
     this.pending = null;
+  }
+
+  readonly flushSnapshot = (): void => {
+    const pending = this.pending;
+    this.dropPendingSnapshot();
     if (pending && pending.docId) saveDraftSnapshot(pending.docId, pending.key, pending.content);
   };
 
+  // The guard marks the text clean when the writer discards it. The editor
+  // then shows the saved version again, so nothing shown as clean differs
+  // from what is stored; the discarded words stay in their snapshot and are
+  // offered again when the target is entered later.
   readonly setDirty = (dirty: boolean): void => {
-    this.set({ dirty });
+    if (dirty) {
+      this.set({ dirty });
+      return;
+    }
+    this.flushSnapshot();
+    this.edited = false;
+    const { docId, view } = this.inputs;
+    const saved = versionsLoaded(docId, view) ? { content: this.currentVersion()?.content ?? "" } : {};
+    this.set({ dirty: false, ...saved });
   };
 
   // ---- saving and versions ----------------------------------------------
 
-  readonly doSave = async (): Promise<boolean> => {
+  readonly doSave = (): Promise<boolean> => {
     const { docId, view } = this.inputs;
-    if (!docId || !this.state.dirty) return false;
+    const saveKey = `${docId}\n${targetKeyOf(view)}`;
+    const running = this.saves.get(saveKey);
+    if (running) return running;
+    if (!docId || !this.state.dirty) return Promise.resolve(false);
+    const save = this.save(docId, view).finally(() => {
+      this.saves.delete(saveKey);
+      this.set({ saving: this.saves.size > 0 });
+    });
+    this.saves.set(saveKey, save);
+    this.set({ saving: true });
+    return save;
+  };
+
+  private async save(docId: string, view: DraftView): Promise<boolean> {
     const text = this.state.content;
     const key = targetKeyOf(view);
-    this.set({ saving: true });
     try {
       if (view.editingAttachmentId) {
         await attachmentOps.createDraft(docId, view.editingAttachmentId, text);
       } else if (view.selection) {
         await draftOps.createDraft(docId, view.selection.chapterId, view.selection.paragraphId, text);
       }
-      if (key) {
-        // The snapshot waiting for its timer holds the saved text: nothing left to keep.
-        if (this.pending?.docId === docId && this.pending.key === key && this.pending.content === text) {
-          this.pending = null;
-        }
-        clearDraftSnapshot(docId, key);
-      }
-      if (this.state.content === text) {
-        this.edited = false;
-        this.set({ dirty: false });
-      }
-      return true;
     } catch (error) {
       console.error("[doSave] failed", error);
-      showErrorToast(saveFailureText(error));
+      showErrorToast(failureText(error, "error.saveFailed"));
       return false;
-    } finally {
-      this.set({ saving: false });
     }
-  };
+    const open = this.isOpen(docId, key);
+    if (open && this.state.content === text) {
+      this.edited = false;
+      this.set({ dirty: false });
+    }
+    if (key) this.keepOnlyUnsaved(docId, key, text, open);
+    return true;
+  }
+
+  // After a save the target's snapshot holds exactly the text still unsaved:
+  // none when that is the saved text; else the newer text, written anew so
+  // that it counts as newer than the version just saved.
+  private keepOnlyUnsaved(docId: string, key: string, saved: string, open: boolean): void {
+    const unsaved = open ? this.state.content : (getDraftSnapshot(docId, key)?.content ?? saved);
+    if (unsaved === saved) {
+      if (open) this.dropPendingSnapshot();
+      clearDraftSnapshot(docId, key);
+    } else if (open) {
+      this.pending = { docId, key, content: unsaved };
+      this.flushSnapshot();
+    } else {
+      saveDraftSnapshot(docId, key, unsaved);
+    }
+  }
 
   readonly handleDraftSelect = async (draft: Version): Promise<void> => {
     const { docId, view } = this.inputs;
     if (!docId) return;
+    const key = targetKeyOf(view);
     const kept = this.state.content;
     this.edited = false;
     // Shown at once; the store follows after the reply.
@@ -461,7 +391,9 @@ export class DraftManager {
           await updateParagraphDraftId(docId, chapterId, paragraphId, draft.id);
         }
       }
-    } catch {
+    } catch (error) {
+      showErrorToast(failureText(error, "editor.switchFailed"));
+      if (!this.isOpen(docId, key)) return;
       this.edited = true;
       this.set({ content: kept, dirty: true });
     }

@@ -4,6 +4,8 @@ import {
   SNAPSHOT_STORAGE_KEY,
   clearDraftSnapshot,
   getDraftSnapshot,
+  keepSnapshotsOfDocuments,
+  pruneDraftSnapshots,
   resetSnapshotWarning,
   saveDraftSnapshot,
 } from "./snapshots";
@@ -19,6 +21,23 @@ describe("draft snapshots", () => {
     const stored = JSON.parse(JSON.parse(window.localStorage.getItem(SNAPSHOT_STORAGE_KEY) ?? "").data);
     expect(Object.keys(stored)).toEqual(["d2"]);
     expect(getDraftSnapshot("d1", "a:outline")).toBeNull();
+  });
+
+  it("prunes by a rule per document and drops documents no longer listed, writing only on a change", () => {
+    saveDraftSnapshot("d1", "p:c1/p1", "keep");
+    saveDraftSnapshot("d1", "p:c1/p2", "drop");
+    saveDraftSnapshot("d2", "p:c1/p1", "only one");
+    saveDraftSnapshot("gone", "p:c1/p1", "of a deleted document");
+    pruneDraftSnapshots("d1", (_key, snapshot) => snapshot.content === "keep");
+    pruneDraftSnapshots("d2", () => false);
+    const setItem = vi.spyOn(Storage.prototype, "setItem");
+    pruneDraftSnapshots("d1", () => true);
+    keepSnapshotsOfDocuments(["d1", "d2"]);
+    expect(setItem).toHaveBeenCalledTimes(1);
+    setItem.mockRestore();
+    const stored = JSON.parse(JSON.parse(window.localStorage.getItem(SNAPSHOT_STORAGE_KEY) ?? "").data);
+    expect(Object.keys(stored)).toEqual(["d1"]);
+    expect(Object.keys(stored.d1)).toEqual(["p:c1/p1"]);
   });
 
   it.each([

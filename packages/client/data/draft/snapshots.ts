@@ -49,6 +49,32 @@ export function clearDraftSnapshot(docId: string, key?: string): void {
   write(all);
 }
 
+// Keeps the document's snapshots for which `keep` holds; writes only when one goes.
+export function pruneDraftSnapshots(
+  docId: string,
+  keep: (key: string, snapshot: DraftSnapshot) => boolean,
+): void {
+  const all = readStoredObject<SnapshotsByTarget>(SNAPSHOT_STORAGE_KEY);
+  const byTarget = all[docId];
+  if (!byTarget) return;
+  const kept = Object.fromEntries(Object.entries(byTarget).filter(([key, snapshot]) => keep(key, snapshot)));
+  const left = Object.keys(kept).length;
+  if (left === Object.keys(byTarget).length) return;
+  if (left === 0) delete all[docId];
+  else all[docId] = kept;
+  write(all);
+}
+
+// Drops the snapshots of every document not named: those documents are gone.
+export function keepSnapshotsOfDocuments(docIds: Iterable<string>): void {
+  const all = readStoredObject<SnapshotsByTarget>(SNAPSHOT_STORAGE_KEY);
+  const known = new Set(docIds);
+  const gone = Object.keys(all).filter((docId) => !known.has(docId));
+  if (gone.length === 0) return;
+  for (const docId of gone) delete all[docId];
+  write(all);
+}
+
 // For tests: a new page script starts without the warning shown.
 export function resetSnapshotWarning(): void {
   writeFailureShown = false;

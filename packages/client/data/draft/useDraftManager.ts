@@ -6,7 +6,8 @@ import { ChapterStore } from "../stores/ChapterStore";
 import { ParagraphDraftStore } from "../stores/ParagraphDraftStore";
 import { ParagraphStore } from "../stores/ParagraphStore";
 import type { Template } from "../types";
-import { DraftManager, targetVersions, type DraftView } from "./DraftManager";
+import { DraftManager } from "./DraftManager";
+import { targetVersions, type DraftView } from "./target";
 import { buildAttachmentBlock, buildFullText, buildReviewContext, chapterText } from "./texts";
 
 // React's view of one `DraftManager`, living as long as the edit page.
@@ -88,6 +89,7 @@ export function useDraftManager(docId: string, template: Template | null, view: 
     template,
     ...state,
     setDirty: manager.setDirty,
+    retryVersions: manager.retryVersions,
     currentDraft: editingAttachmentId ? null : target.current,
     currentAttachment: target.attachment,
     currentAttachmentDraft: editingAttachmentId ? target.current : null,

@@ -2,6 +2,7 @@ import { createStore } from "zustand/vanilla";
 import { isPluginHandled, rpc } from "../../core/rpc/rpc";
 import type { Attachment, AttachmentDraft, Template } from "../types";
 import { bindHook } from "./bindHook";
+import { Freshness } from "./freshness";
 import { InflightLoads } from "./inflight";
 import { VERSION_PAGE_LIMIT, firstPageOfVersions, withEntry } from "./versions";
 
@@ -25,6 +26,10 @@ export const useAttachmentStore = bindHook(AttachmentStore);
 
 const draftLoads = new InflightLoads();
 const ensureLoads = new InflightLoads();
+// Version lists keyed by document and type: a reply asked for before a save
+// or a deletion does not replace the list that change made.
+const freshness = new Freshness();
+const listKey = (docId: string, type: string): string => `${docId}:${type}`;
 
 function isCurrent(docId: string): boolean {
   return AttachmentStore.getState().docId === docId;
@@ -99,12 +104,13 @@ export function loadDrafts(docId: string, type: string): Promise<void> {
 
 async function fetchFirstPage(docId: string, type: string): Promise<void> {
   try {
+    const requestedAt = freshness.stamp();
     const reply = await rpc<AttachmentDraft[]>("attachmentDrafts.list", {
       docId,
       type,
       limit: VERSION_PAGE_LIMIT,
     });
-    if (!isCurrent(docId)) return;
+    if (!isCurrent(docId) || !freshness.accept(listKey(docId, type), requestedAt)) return;
     const { shown, hasMore } = firstPageOfVersions(reply, currentDraftIdOf(type));
     const state = AttachmentStore.getState();
     AttachmentStore.setState({
@@ -118,8 +124,9 @@ async function fetchFirstPage(docId: string, type: string): Promise<void> {
 }
 
 export async function expandDrafts(docId: string, type: string): Promise<void> {
+  const requestedAt = freshness.stamp();
   const drafts = await rpc<AttachmentDraft[]>("attachmentDrafts.list", { docId, type });
-  if (!isCurrent(docId)) return;
+  if (!isCurrent(docId) || !freshness.accept(listKey(docId, type), requestedAt)) return;
   const state = AttachmentStore.getState();
   AttachmentStore.setState({
     draftsByAttachment: withEntry(state.draftsByAttachment, type, drafts),
@@ -130,6 +137,7 @@ export async function expandDrafts(docId: string, type: string): Promise<void> {
 export async function createDraft(docId: string, type: string, content: string): Promise<AttachmentDraft> {
   const draft = await rpc<AttachmentDraft>("attachmentDrafts.create", { docId, type, content });
   if (isCurrent(docId)) {
+    freshness.changed(listKey(docId, type));
     const { draftsByAttachment } = AttachmentStore.getState();
     const held = draftsByAttachment[type] ?? [];
     AttachmentStore.setState({ draftsByAttachment: withEntry(draftsByAttachment, type, [draft, ...held]) });
@@ -146,6 +154,7 @@ export async function switchDraft(docId: string, type: string, draftId: string):
 export async function deleteDraft(docId: string, type: string, draftId: string): Promise<void> {
   await rpc("attachmentDrafts.delete", { docId, type, draftId });
   if (!isCurrent(docId)) return;
+  freshness.changed(listKey(docId, type));
   const { draftsByAttachment } = AttachmentStore.getState();
   const remaining = (draftsByAttachment[type] ?? []).filter((draft) => draft.id !== draftId);
   AttachmentStore.setState({ draftsByAttachment: withEntry(draftsByAttachment, type, remaining) });

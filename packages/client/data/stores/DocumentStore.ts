@@ -13,14 +13,17 @@ export const DocumentStore = createStore<DocumentState>()(() => ({ documents: []
 
 export const useDocumentStore = bindHook(DocumentStore);
 
-export async function loadDocuments(): Promise<void> {
+// Completes with true when the list arrived, so the caller knows it holds
+// every document.
+export async function loadDocuments(): Promise<boolean> {
   DocumentStore.setState({ loading: true });
   try {
     const documents = await rpc<Document[]>("documents.list", {});
     DocumentStore.setState({ documents });
+    return true;
   } catch (error) {
     // A plugin has already dealt with it (for example by asking to sign in).
-    if (isPluginHandled(error)) return;
+    if (isPluginHandled(error)) return false;
     console.error("[loadDocuments]", error);
     throw error;
   } finally {

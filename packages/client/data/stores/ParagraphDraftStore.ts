@@ -2,6 +2,7 @@ import { createStore } from "zustand/vanilla";
 import { rpc } from "../../core/rpc/rpc";
 import type { ParagraphDraft } from "../types";
 import { bindHook } from "./bindHook";
+import { Freshness } from "./freshness";
 import { InflightLoads } from "./inflight";
 import { applyDraftId, findParagraph } from "./ParagraphStore";
 import { VERSION_PAGE_LIMIT, firstPageOfVersions, withEntry } from "./versions";
@@ -23,6 +24,9 @@ export const useParagraphDraftStore = bindHook(ParagraphDraftStore);
 
 const draftLoads = new InflightLoads();
 const chapterDraftLoads = new InflightLoads();
+// Keyed by document and paragraph.
+const freshness = new Freshness();
+const listKey = (docId: string, paragraphId: string): string => `${docId}:${paragraphId}`;
 
 function isCurrent(docId: string): boolean {
   return ParagraphDraftStore.getState().docId === docId;
@@ -44,13 +48,14 @@ export function loadDrafts(docId: string, chapterId: string, paragraphId: string
       ParagraphDraftStore.setState({ docId, draftsByParagraph: {}, hasMoreByParagraph: {} });
     }
     try {
+      const requestedAt = freshness.stamp();
       const reply = await rpc<ParagraphDraft[]>("paragraphDrafts.list", {
         docId,
         chapterId,
         paragraphId,
         limit: VERSION_PAGE_LIMIT,
       });
-      if (!isCurrent(docId)) return;
+      if (!isCurrent(docId) || !freshness.accept(listKey(docId, paragraphId), requestedAt)) return;
       // The current draft as held when the reply arrives.
       const currentId = findParagraph(chapterId, paragraphId)?.currentDraftId ?? "";
       const { shown, hasMore } = firstPageOfVersions(reply, currentId);
@@ -76,6 +81,7 @@ export function loadChapterDrafts(docId: string, chapterId: string): Promise<voi
       ParagraphDraftStore.setState({ docId, draftsByParagraph: {}, hasMoreByParagraph: {} });
     }
     try {
+      const requestedAt = freshness.stamp();
       const reply = await rpc<ChapterVersionPage[]>("paragraphDrafts.listChapter", {
         docId,
         chapterId,
@@ -86,6 +92,7 @@ export function loadChapterDrafts(docId: string, chapterId: string): Promise<voi
       const draftsByParagraph = { ...state.draftsByParagraph };
       const hasMoreByParagraph = { ...state.hasMoreByParagraph };
       for (const { paragraphId, drafts } of reply) {
+        if (!freshness.accept(listKey(docId, paragraphId), requestedAt)) continue;
         const currentId = findParagraph(chapterId, paragraphId)?.currentDraftId ?? "";
         const { shown, hasMore } = firstPageOfVersions(drafts, currentId);
         draftsByParagraph[paragraphId] = shown;
@@ -100,8 +107,10 @@ export function loadChapterDrafts(docId: string, chapterId: string): Promise<voi
 }
 
 export async function expandDrafts(docId: string, chapterId: string, paragraphId: string): Promise<void> {
+  const requestedAt = freshness.stamp();
   const drafts = await rpc<ParagraphDraft[]>("paragraphDrafts.list", { docId, chapterId, paragraphId });
-  if (isCurrent(docId)) setVersions(paragraphId, drafts, false);
+  if (!isCurrent(docId) || !freshness.accept(listKey(docId, paragraphId), requestedAt)) return;
+  setVersions(paragraphId, drafts, false);
 }
 
 export async function createDraft(
@@ -117,6 +126,7 @@ export async function createDraft(
     content,
   });
   if (isCurrent(docId)) {
+    freshness.changed(listKey(docId, paragraphId));
     const held = ParagraphDraftStore.getState().draftsByParagraph[paragraphId] ?? [];
     setVersions(paragraphId, [draft, ...held]);
   }
@@ -133,6 +143,7 @@ export async function deleteDraft(
 ): Promise<void> {
   await rpc("paragraphDrafts.delete", { docId, chapterId, paragraphId, draftId });
   if (!isCurrent(docId)) return;
+  freshness.changed(listKey(docId, paragraphId));
   const remaining = (ParagraphDraftStore.getState().draftsByParagraph[paragraphId] ?? []).filter(
     (draft) => draft.id !== draftId,
   );

@@ -2,6 +2,7 @@ import { createStore } from "zustand/vanilla";
 import { rpc } from "../../core/rpc/rpc";
 import type { Paragraph } from "../types";
 import { bindHook } from "./bindHook";
+import { Freshness } from "./freshness";
 import { InflightLoads } from "./inflight";
 import { inOrder } from "./order";
 import { withEntry } from "./versions";
@@ -17,6 +18,10 @@ export const ParagraphStore = createStore<ParagraphState>()(() => ({ docId: null
 export const useParagraphStore = bindHook(ParagraphStore);
 
 const paragraphLoads = new InflightLoads();
+// Keyed by document and chapter: a list that a save or a deletion changed is
+// not replaced by a reply asked for before it.
+const freshness = new Freshness();
+const listKey = (docId: string, chapterId: string): string => `${docId}:${chapterId}`;
 
 function isCurrent(docId: string): boolean {
   return ParagraphStore.getState().docId === docId;
@@ -29,10 +34,16 @@ function setChapter(chapterId: string, change: (held: Paragraph[] | undefined) =
   });
 }
 
+// A change made here after the server confirmed it.
+function changeChapter(chapterId: string, change: (held: Paragraph[] | undefined) => Paragraph[]): void {
+  freshness.changed(listKey(ParagraphStore.getState().docId ?? "", chapterId));
+  setChapter(chapterId, change);
+}
+
 function changeParagraph(chapterId: string, paragraphId: string, changes: Partial<Paragraph>): void {
   const held = ParagraphStore.getState().paragraphsByChapter[chapterId];
   if (!held?.some((paragraph) => paragraph.id === paragraphId)) return;
-  setChapter(chapterId, (list = []) =>
+  changeChapter(chapterId, (list = []) =>
     list.map((paragraph) => (paragraph.id === paragraphId ? { ...paragraph, ...changes } : paragraph)),
   );
 }
@@ -45,8 +56,10 @@ export function loadParagraphs(docId: string, chapterId: string): Promise<void> 
   return paragraphLoads.run(`${docId}:${chapterId}`, async () => {
     if (!isCurrent(docId)) ParagraphStore.setState({ docId, paragraphsByChapter: {} });
     try {
+      const requestedAt = freshness.stamp();
       const paragraphs = await rpc<Paragraph[]>("paragraphs.list", { docId, chapterId });
-      if (isCurrent(docId)) setChapter(chapterId, () => paragraphs);
+      if (!isCurrent(docId) || !freshness.accept(listKey(docId, chapterId), requestedAt)) return;
+      setChapter(chapterId, () => paragraphs);
     } catch (error) {
       console.error("[loadParagraphs]", error);
       throw error;
@@ -56,7 +69,7 @@ export function loadParagraphs(docId: string, chapterId: string): Promise<void> 
 
 export async function createParagraph(docId: string, chapterId: string, name = ""): Promise<Paragraph> {
   const paragraph = await rpc<Paragraph>("paragraphs.create", { docId, chapterId, name });
-  if (isCurrent(docId)) setChapter(chapterId, (held = []) => [...held, paragraph]);
+  if (isCurrent(docId)) changeChapter(chapterId, (held = []) => [...held, paragraph]);
   return paragraph;
 }
 
@@ -64,7 +77,7 @@ export async function deleteParagraph(docId: string, chapterId: string, paragrap
   await rpc("paragraphs.delete", { docId, chapterId, paragraphId });
   if (!isCurrent(docId)) return;
   if (!ParagraphStore.getState().paragraphsByChapter[chapterId]) return;
-  setChapter(chapterId, (held = []) => held.filter((entry) => entry.id !== paragraphId));
+  changeChapter(chapterId, (held = []) => held.filter((entry) => entry.id !== paragraphId));
 }
 
 export async function updateParagraphDraftId(
@@ -99,5 +112,5 @@ export async function reorderParagraphs(
 ): Promise<void> {
   await rpc("paragraphs.reorder", { docId, chapterId, paragraphOrder });
   if (!isCurrent(docId)) return;
-  setChapter(chapterId, (held = []) => inOrder(held, paragraphOrder));
+  changeChapter(chapterId, (held = []) => inOrder(held, paragraphOrder));
 }

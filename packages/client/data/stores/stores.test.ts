@@ -120,7 +120,7 @@ describe("DocumentStore", () => {
     const load = documents.loadDocuments();
     expect(documents.DocumentStore.getState().loading).toBe(true);
     fakeRpc.take("documents.list").reject(new PluginHandledError());
-    await expect(load).resolves.toBeUndefined();
+    await expect(load).resolves.toBe(false);
     expect(documents.DocumentStore.getState().loading).toBe(false);
     expect(error).not.toHaveBeenCalled();
   });
@@ -225,6 +225,101 @@ describe("loading with a document switch", () => {
     fakeRpc.take("paragraphDrafts.listChapter").resolve([{ paragraphId: "p1", drafts: [draft("v1")] }]);
     await load;
     expect(drafts.ParagraphDraftStore.getState().draftsByParagraph).toEqual({});
+  });
+});
+
+describe("replies that arrive after a change", () => {
+  const outline = (currentDraftId: string) => ({ type: "outline", currentDraftId });
+  const ids = (list: readonly { id: string }[] | undefined) => list?.map((entry) => entry.id);
+  const heldVersions = () => ids(drafts.ParagraphDraftStore.getState().draftsByParagraph.p1);
+  const heldOutline = () => ids(attachments.AttachmentStore.getState().draftsByAttachment.outline);
+
+  // Each case: what is held, a load whose reply is computed before a change
+  // and delivered after it, and what the store holds at the end.
+  it.each([
+    {
+      name: "a paragraph's first page, asked before a save",
+      load: (docId: string) => drafts.loadDrafts(docId, "c1", "p1"),
+      loadAction: "paragraphDrafts.list",
+      staleReply: [draft("v1")],
+      change: (docId: string) => drafts.createDraft(docId, "c1", "p1", "new"),
+      changeAction: "paragraphDrafts.create",
+      changeReply: draft("v2"),
+      held: heldVersions,
+      expected: ["v2", "v1", "v0"],
+    },
+    {
+      name: "a chapter's first pages, asked before a deletion",
+      load: (docId: string) => drafts.loadChapterDrafts(docId, "c1"),
+      loadAction: "paragraphDrafts.listChapter",
+      staleReply: [{ paragraphId: "p1", drafts: [draft("v1"), draft("v0")] }],
+      change: (docId: string) => drafts.deleteDraft(docId, "c1", "p1", "v0"),
+      changeAction: "paragraphDrafts.delete",
+      changeReply: undefined,
+      held: heldVersions,
+      expected: ["v1"],
+    },
+    {
+      name: "all versions, asked before a save",
+      load: (docId: string) => drafts.expandDrafts(docId, "c1", "p1"),
+      loadAction: "paragraphDrafts.list",
+      staleReply: [draft("v1"), draft("v0")],
+      change: (docId: string) => drafts.createDraft(docId, "c1", "p1", "new"),
+      changeAction: "paragraphDrafts.create",
+      changeReply: draft("v2"),
+      held: heldVersions,
+      expected: ["v2", "v1", "v0"],
+    },
+    {
+      name: "a chapter's paragraphs, asked before a save made a new version current",
+      load: (docId: string) => paragraphs.loadParagraphs(docId, "c1"),
+      loadAction: "paragraphs.list",
+      staleReply: [paragraph("p1", "v1")],
+      change: (docId: string) => drafts.createDraft(docId, "c1", "p1", "new"),
+      changeAction: "paragraphDrafts.create",
+      changeReply: draft("v2"),
+      held: () => paragraphs.findParagraph("c1", "p1")?.currentDraftId,
+      expected: "v2",
+    },
+    {
+      name: "an attachment's first page, asked before a save",
+      load: (docId: string) => attachments.loadDrafts(docId, "outline"),
+      loadAction: "attachmentDrafts.list",
+      staleReply: [draft("a1")],
+      change: (docId: string) => attachments.createDraft(docId, "outline", "new"),
+      changeAction: "attachmentDrafts.create",
+      changeReply: draft("a2"),
+      held: heldOutline,
+      expected: ["a2", "a1"],
+    },
+  ])("$name keeps what the change made", async (row) => {
+    const docId = newDocId();
+    paragraphs.ParagraphStore.setState({ docId, paragraphsByChapter: { c1: [paragraph("p1", "v1")] } });
+    drafts.ParagraphDraftStore.setState({
+      docId,
+      draftsByParagraph: { p1: [draft("v1"), draft("v0")] },
+      hasMoreByParagraph: { p1: false },
+    });
+    attachments.AttachmentStore.setState({
+      docId,
+      attachments: { outline: outline("a1") },
+      draftsByAttachment: { outline: [draft("a1")] },
+      hasMoreByAttachment: { outline: false },
+    });
+    const load = row.load(docId);
+    const stale = fakeRpc.take(row.loadAction);
+    const change = row.change(docId);
+    fakeRpc.take(row.changeAction).resolve(row.changeReply);
+    await change;
+    stale.resolve(row.staleReply);
+    await load;
+    expect(row.held()).toEqual(row.expected);
+
+    // A reply asked after the change is newer, and replaces what is held.
+    const fresh = row.load(docId);
+    fakeRpc.take(row.loadAction).resolve(row.staleReply);
+    await fresh;
+    expect(row.held()).not.toEqual(row.expected);
   });
 });
 

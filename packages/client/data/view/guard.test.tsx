@@ -1,5 +1,6 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { t } from "../../core/i18n/t";
+import { getDraftSnapshot } from "../draft/snapshots";
 import { useDraftManager } from "../draft/useDraftManager";
 import { fixtureServer } from "../../test/fixtureServer";
 import { fakeRpc } from "../../test/fakeRpc";
@@ -43,10 +44,14 @@ function Editor({ docId }: { docId: string }) {
         value={drafts.content}
         onChange={(event) => drafts.handleChange(event.target.value)}
       />
+      <p data-testid="state">{drafts.dirty ? "unsaved" : "clean"}</p>
       <button onClick={() => guard.handleSelectParagraph("c1", "c1p1")}>first</button>
       <button onClick={() => guard.handleSelectParagraph("c1", "c1p2")}>second</button>
+      <button onClick={() => guard.handleDeleteDraft(OLDER.id)}>delete older</button>
+      <button onClick={() => void drafts.doSave()}>save</button>
       <UnsavedDialog
         open={guard.showUnsavedDialog}
+        saving={drafts.saving}
         onCancel={() => guard.setShowUnsavedDialog(false)}
         onDiscard={guard.handleUnsavedDiscard}
         onSave={() => void guard.handleUnsavedSave()}
@@ -55,8 +60,12 @@ function Editor({ docId }: { docId: string }) {
   );
 }
 
+// An older version of c1p1, not the current one.
+const OLDER = { id: "c1p1v0", content: "older c1p1", timeCreated: "2025-06-01T00:00:00.000Z" };
+
 async function openEditor() {
   const server = fixtureServer(1, 2);
+  server.drafts.c1p1.push(OLDER);
   fakeRpc.responder = server.respond;
   render(<Editor docId={`guard${++docCount}`} />);
   await screen.findByTestId("target");
@@ -93,6 +102,43 @@ describe("the unsaved-changes guard", () => {
     await act(async () => fireEvent.click(screen.getByText(t("editor.saveAndSwitch"))));
     await screen.findByDisplayValue("saved c1p2");
     expect(server.drafts.c1p1[0].content).toBe("my unsaved words");
+  });
+
+  it("shows the saved text after Discard while an older version is being deleted", async () => {
+    await openEditor();
+    fakeRpc.held.add("paragraphDrafts.delete");
+    fireEvent.click(screen.getByText("delete older"));
+    fireEvent.click(screen.getByText(t("editor.discard")));
+    await screen.findByDisplayValue("saved c1p1");
+    expect(screen.getByTestId("state")).toHaveTextContent("clean");
+    await waitFor(() => expect(fakeRpc.releases).toHaveLength(1));
+    await act(async () => fakeRpc.release("paragraphDrafts.delete"));
+    expect(screen.getByLabelText("text")).toHaveValue("saved c1p1");
+    expect(getDraftSnapshot(`guard${docCount}`, "p:c1/c1p1")?.content).toBe("my unsaved words");
+  });
+
+  it("waits with every button while its save runs, and saves once however often it is asked", async () => {
+    const server = await openEditor();
+    fakeRpc.held.add("paragraphDrafts.create");
+    fireEvent.click(screen.getByText("second"));
+    const dialog = within(screen.getByRole("dialog"));
+    fireEvent.click(dialog.getByText(t("editor.saveAndSwitch")));
+    const saving = await dialog.findByText(t("editor.saving"));
+    for (const name of [t("common.cancel"), t("editor.discard"), t("editor.saving")]) {
+      expect(dialog.getByText(name)).toHaveAttribute("aria-disabled", "true");
+    }
+    expect(dialog.queryByRole("button", { name: "close" })).toBeNull();
+    fireEvent.click(saving);
+    fireEvent.click(screen.getByText("save"));
+    await waitFor(() => expect(fakeRpc.releases).toHaveLength(1));
+    await act(async () => fakeRpc.release("paragraphDrafts.create"));
+    await screen.findByDisplayValue("saved c1p2");
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(server.drafts.c1p1.map((draft) => draft.content)).toEqual([
+      "my unsaved words",
+      "saved c1p1",
+      "older c1p1",
+    ]);
   });
 
   it("asks before the page unloads only while dirty", async () => {

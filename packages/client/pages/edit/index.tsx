@@ -179,6 +179,8 @@ export function DocumentEditPage() {
           isEditable={mode.isEditable}
           selectionContext={mode.selectionContext !== null}
           contentLoading={drafts.contentLoading}
+          versionsFailed={drafts.versionsFailed}
+          onRetryVersions={drafts.retryVersions}
           content={drafts.content}
           onChange={drafts.handleChange}
           displayContent={drafts.displayContent}
@@ -217,6 +219,7 @@ export function DocumentEditPage() {
     >
       <UnsavedDialog
         open={guard.showUnsavedDialog}
+        saving={saving}
         onCancel={() => setShowUnsavedDialog(false)}
         onDiscard={guard.handleUnsavedDiscard}
         onSave={() => void guard.handleUnsavedSave()}
@@ -224,6 +227,7 @@ export function DocumentEditPage() {
       <UnsavedDialog
         purpose="quit"
         open={quit.quitDialogOpen}
+        saving={saving}
         onCancel={quit.cancelQuit}
         onDiscard={quit.quitWithoutSaving}
         onSave={() => void quit.saveAndQuit()}

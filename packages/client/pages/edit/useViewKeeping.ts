@@ -66,13 +66,20 @@ export function useViewKeeping(inputs: ViewKeepingInputs): void {
     saveLastView(docId, JSON.parse(shownKey) as LastView);
   }, [docId, booting, shownKey]);
 
+  // A deleted chapter takes its paragraphs with it, though the store keeps
+  // their lists: the view then falls back as for a deleted paragraph.
   const { selection, viewingChapterId } = view;
   useEffect(() => {
+    // While booting the chapters are not held yet and every one looks gone.
+    if (booting) return;
+    const chapterGone = (chapterId: string) => !chapters.some((chapter) => chapter.id === chapterId);
     if (selection) {
       const paragraphs = paragraphsByChapter[selection.chapterId];
-      if (paragraphs && !paragraphs.some((paragraph) => paragraph.id === selection.paragraphId)) clearView();
-    } else if (viewingChapterId && chapters.length > 0 && !chapters.some((c) => c.id === viewingChapterId)) {
+      const paragraphGone =
+        paragraphs && !paragraphs.some((paragraph) => paragraph.id === selection.paragraphId);
+      if (chapterGone(selection.chapterId) || paragraphGone) clearView();
+    } else if (viewingChapterId && chapterGone(viewingChapterId)) {
       clearView();
     }
-  }, [selection, viewingChapterId, chapters, paragraphsByChapter, clearView]);
+  }, [booting, selection, viewingChapterId, chapters, paragraphsByChapter, clearView]);
 }

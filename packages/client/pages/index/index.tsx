@@ -11,7 +11,9 @@ import { pageVariantStore } from "../../core/ui/pageVariant";
 import { showErrorToast, showToast } from "../../core/ui/toast";
 import { eventBus } from "../../data/eventBus";
 import { loadTemplates, useAttachmentStore } from "../../data/stores/AttachmentStore";
+import { clearDraftSnapshot, keepSnapshotsOfDocuments } from "../../data/draft/snapshots";
 import {
+  DocumentStore,
   createDocument,
   deleteDocument,
   loadDocuments,
@@ -40,8 +42,14 @@ const openDocument = (docId: string) =>
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : "");
 
 function loadAll(): void {
-  // The stores log their own failures; the list stays as it was.
-  loadDocuments().catch(() => {});
+  // The stores log their own failures; the list stays as it was. Unsaved
+  // text of documents no longer listed has nowhere to go back to.
+  loadDocuments().then(
+    (loaded) => {
+      if (loaded) keepSnapshotsOfDocuments(DocumentStore.getState().documents.map((document) => document.id));
+    },
+    () => {},
+  );
   loadTemplates().catch(() => {});
 }
 
@@ -196,6 +204,7 @@ export function DocumentListPage() {
     setDeleting(true);
     try {
       await deleteDocument(deleteTarget.id);
+      clearDraftSnapshot(deleteTarget.id);
     } catch (error) {
       console.error("[deleteDocument]", error);
     } finally {

@@ -1,114 +1,64 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { flushSync } from "react-dom";
-import { t as translate } from "../../core/i18n/t";
+import { useStore } from "zustand";
 import { useT } from "../../core/i18n/useT";
 import { SlotHost } from "../../core/plugins/SlotHost";
 import { Icon } from "../../core/ui/Icon";
 import { TabContextMenu, type TabMenuState } from "../../core/ui/TabContextMenu";
 import { Textarea } from "../../core/ui/Textarea";
-import { showErrorToast } from "../../core/ui/toast";
-import { eventBus } from "../../data/eventBus";
 import {
   registerControls,
   setInput,
   setPlaceholder,
-  ComposerStore,
   useComposerStore,
 } from "../../data/stores/ComposerStore";
 import {
-  ConversationStore,
-  createConversation,
-  createTurn,
-  deleteConversation,
   loadConversations,
   loadTurns,
   selectAnswer,
   targetKey,
   useConversationStore,
 } from "../../data/stores/ConversationStore";
-import { consumeFocus } from "../../data/stores/ReviewTriggerStore";
 import type { Conversation, Turn } from "../../data/types";
+import { createAiRequests, type RequestPlace } from "./aiRequests";
 import { ConversationTabs } from "./ConversationTabs";
-import { cancelAiResponse, streamAiResponse, type ChatMessage } from "./streamAiResponse";
-import { newMessageHistory, retryHistory, subjectOf, type AiPanelProps } from "./subject";
+import { subjectOf, type AiPanelProps } from "./subject";
 import { StreamingBubble, TurnRow } from "./TurnRow";
+import { useAutoReview } from "./useAutoReview";
 import { useStickToBottom } from "./useStickToBottom";
 import "./ai.css";
 
 export type { AiPanelProps } from "./subject";
 
-interface StreamState {
-  requestId: number;
-  streaming: boolean;
-  content: string;
-  thinking: string;
-}
-
-interface InFlight {
-  requestId: number;
-  controller: AbortController;
-  docId: string;
-  turnId: string;
-  // The server's "ai.cancel" reply: the turns are read again only after it.
-  cancelled?: Promise<void>;
-}
-
-interface SendOptions {
-  question: string;
-  hidden: boolean;
-  target?: string;
-  focus?: unknown;
-  review: boolean;
-}
-
 const NO_CONVERSATIONS: Conversation[] = [];
 const NO_TURNS: Turn[] = [];
 const INPUT_MAX_LENGTH = 50000;
 
-let nextRequestId = 1;
-
-class Cancelled extends Error {
-  constructor() {
-    super("cancelled");
-    this.name = "Cancelled";
-  }
-}
-
-function failureText(error: unknown): string {
-  if (error instanceof Error) return error.message || translate("error.aiRequest");
-  return translate("ai.requestFailed");
-}
-
+// The AI panel's view; its requests run in `aiRequests`, the page's review in `useAutoReview`.
 export function AiPanel(props: AiPanelProps) {
   const { docId, currentContent, autoSubmit, onAutoSubmitDone } = props;
   const t = useT();
   const subject = subjectOf(props);
-  const { parentId, type, reviewType, noteKey, chapterId } = subject;
+  const { parentId, type, noteKey } = subject;
   const draftId = props.draftId || undefined;
   const listKey = targetKey(parentId, draftId);
+
+  // Each piece is painted before the next one is read.
+  const [requests] = useState(() => createAiRequests((update) => flushSync(update)));
+  const { chosenId, streams, retrying, closing, error, streamThinkingOpen } = useStore(requests.store);
 
   const stored = useConversationStore((state) => state.conversations[listKey]) ?? NO_CONVERSATIONS;
   const turnsByConversation = useConversationStore((state) => state.turns);
   const input = useComposerStore((state) => state.input);
 
-  // The conversation the writer chose; when it is gone from the list the first one shows.
-  const [chosenId, setActiveId] = useState<string | null>(null);
-  const [streams, setStreams] = useState<Record<string, StreamState>>({});
-  const [retrying, setRetrying] = useState<ReadonlySet<string>>(new Set());
-  const [error, setError] = useState("");
-  const [streamThinkingOpen, setStreamThinkingOpen] = useState(false);
   const [openThinking, setOpenThinking] = useState<ReadonlySet<string>>(new Set());
-  const [closing, setClosing] = useState<ReadonlySet<string>>(new Set());
   const [menu, setMenu] = useState<TabMenuState | null>(null);
 
-  const inflight = useRef(new Map<string, InFlight>());
   const stick = useRef(true);
   const skipNextScroll = useRef(false);
-  const autoRunning = useRef(false);
   const endMarker = useRef<HTMLDivElement>(null);
   const scrollToBottom = useStickToBottom(endMarker, stick);
 
-  // Conversations being closed leave the tabs at once, before the server confirms.
   const conversations = useMemo(
     () => (closing.size === 0 ? stored : stored.filter((conversation) => !closing.has(conversation.id))),
     [stored, closing],
@@ -117,9 +67,10 @@ export function AiPanel(props: AiPanelProps) {
     chosenId && conversations.some((conversation) => conversation.id === chosenId)
       ? chosenId
       : (conversations[0]?.id ?? null);
-  const activeRef = useRef(activeId);
+  const place: RequestPlace = { docId, subject, draftId, activeId };
+  const placeRef = useRef(place);
   useLayoutEffect(() => {
-    activeRef.current = activeId;
+    placeRef.current = place;
   });
   const turns = (activeId ? turnsByConversation[activeId] : undefined) ?? NO_TURNS;
   const activeStream = activeId ? streams[activeId] : undefined;
@@ -132,251 +83,40 @@ export function AiPanel(props: AiPanelProps) {
     const before = lastSubject.current;
     if (before.parentId !== parentId || before.type !== type) {
       lastSubject.current = { parentId, type };
-      setActiveId(null);
-      setError("");
+      requests.subjectChanged();
       skipNextScroll.current = true;
     }
-  }, [docId, parentId, type, draftId]);
+  }, [requests, docId, parentId, type, draftId]);
 
   const lastDocId = useRef(docId);
   useEffect(() => {
     if (lastDocId.current === docId) return;
     lastDocId.current = docId;
-    setStreams({});
-  }, [docId]);
+    requests.documentChanged();
+  }, [requests, docId]);
 
   useEffect(() => {
     if (activeId) loadTurns(docId, activeId).catch(() => {});
   }, [docId, activeId]);
 
-  // The panel going away takes its requests with it; the server keeps what arrived.
-  useEffect(() => {
-    const requests = inflight.current;
-    return () => {
-      for (const entry of requests.values()) entry.controller.abort();
-      requests.clear();
-    };
-  }, []);
-
-  const updateStream = useCallback((convId: string, requestId: number, change: Partial<StreamState>) => {
-    setStreams((table) => {
-      const current = table[convId];
-      if (current && current.requestId !== requestId) return table;
-      const base: StreamState = current ?? { requestId, streaming: false, content: "", thinking: "" };
-      return { ...table, [convId]: { ...base, ...change } };
-    });
-  }, []);
-
-  // One procedure for a new message and for another answer to a turn.
-  const runRequest = async (
-    prepare: () => Promise<{
-      convId: string;
-      turnId: string;
-      messages: ChatMessage[];
-      answerId?: string;
-    } | null>,
-    options: { focus?: unknown; review: boolean; retryTurnId?: string },
-  ) => {
-    setError("");
-    setStreamThinkingOpen(false);
-    const requestDocId = docId;
-    let convId: string | undefined;
-    let turnId = "";
-    let entry: InFlight | undefined;
-    let threw = false;
-    try {
-      const prepared = await prepare();
-      if (!prepared) return;
-      convId = prepared.convId;
-      turnId = prepared.turnId;
-      if (inflight.current.has(convId)) return;
-      entry = {
-        requestId: nextRequestId++,
-        controller: new AbortController(),
-        docId: requestDocId,
-        turnId,
-      };
-      inflight.current.set(convId, entry);
-      if (options.retryTurnId) {
-        const retried = options.retryTurnId;
-        setRetrying((set) => new Set(set).add(retried));
-      }
-      const requestId = entry.requestId;
-      const target = convId;
-      setStreams((table) => ({
-        ...table,
-        [target]: { requestId, streaming: true, content: "", thinking: "" },
-      }));
-      stick.current = true;
-      await streamAiResponse(
-        {
-          docId: requestDocId,
-          convId,
-          turnId,
-          ...(prepared.answerId ? { answerId: prepared.answerId } : {}),
-          messages: prepared.messages,
-          reviewType,
-          ...(options.focus !== undefined && options.focus !== null ? { reviewFocus: options.focus } : {}),
-        },
-        {
-          // Painted before the next piece is read.
-          onThinking: (thinking) => flushSync(() => updateStream(target, requestId, { thinking })),
-          onContent: (content) => flushSync(() => updateStream(target, requestId, { content })),
-          onError: (message) => setError(message),
-        },
-        entry.controller.signal,
-      );
-      if (entry.controller.signal.aborted) throw new Cancelled();
-    } catch (failure) {
-      threw = true;
-      if (!(failure instanceof Cancelled)) setError(failureText(failure));
-    } finally {
-      if (convId && entry) {
-        const target = convId;
-        const own = entry;
-        await own.cancelled;
-        await loadTurns(requestDocId, target).catch(() => {});
-        if (inflight.current.get(target) === own) inflight.current.delete(target);
-        updateStream(target, own.requestId, { streaming: false });
-        if (options.retryTurnId) {
-          const retried = options.retryTurnId;
-          setRetrying((set) => {
-            const next = new Set(set);
-            next.delete(retried);
-            return next;
-          });
-        }
-      } else if (convId) {
-        await loadTurns(requestDocId, convId).catch(() => {});
-      }
-      if (options.review) {
-        eventBus.emit(threw ? "review:failed" : "review:completed", {
-          turnId,
-          focus: options.focus ?? null,
-        });
-      }
-    }
-  };
-
-  const sendMessage = (options: SendOptions) => {
-    if (options.question.trim() === "") return Promise.resolve();
-    const target = options.target ?? activeRef.current ?? undefined;
-    if (target && inflight.current.has(target)) return Promise.resolve();
-    return runRequest(
-      async () => {
-        let convId = target;
-        if (!convId) {
-          const conversation = await createConversation(docId, type, parentId, draftId, chapterId);
-          convId = conversation.id;
-          setActiveId(convId);
-        }
-        const before = ConversationStore.getState().turns[convId] ?? [];
-        const turn = await createTurn(
-          docId,
-          convId,
-          options.question,
-          undefined,
-          options.hidden ? false : undefined,
-        );
-        return { convId, turnId: turn.id, messages: newMessageHistory(before, options.question) };
-      },
-      { focus: options.focus, review: options.review },
-    );
-  };
-
-  const handleRetry = (turnId: string) => {
-    const convId = activeRef.current;
-    if (!convId || inflight.current.has(convId)) return;
-    const list = ConversationStore.getState().turns[convId] ?? [];
-    const turn = list.find((entry) => entry.id === turnId);
-    if (!turn) return;
-    void runRequest(
-      async () => ({
-        convId,
-        turnId,
-        answerId: turn.answers[turn.currentAnswerIndex]?.id,
-        messages: retryHistory(list, turn),
+  useEffect(() => () => requests.dispose(), [requests]);
+  // A new answer is followed to the bottom.
+  useEffect(
+    () =>
+      requests.onRequestStart(() => {
+        stick.current = true;
       }),
-      { review: false, retryTurnId: turnId },
-    );
-  };
+    [requests],
+  );
 
-  const stopRequest = (convId: string, dropStream: boolean) => {
-    const entry = inflight.current.get(convId);
-    if (!entry) return;
-    entry.cancelled = cancelAiResponse(entry.docId, convId, entry.turnId);
-    entry.controller.abort();
-    inflight.current.delete(convId);
-    setStreams((table) => {
-      if (!table[convId]) return table;
-      if (dropStream) {
-        const copy = { ...table };
-        delete copy[convId];
-        return copy;
-      }
-      return { ...table, [convId]: { ...table[convId], streaming: false } };
-    });
-  };
+  useAutoReview(requests, { autoSubmit, currentContent, onAutoSubmitDone, place });
 
+  const handleSend = () => requests.sendInput(placeRef.current);
   const handleAbort = () => {
-    if (activeRef.current) stopRequest(activeRef.current, false);
+    const convId = placeRef.current.activeId;
+    if (convId) requests.stop(convId, false);
   };
-
-  const handleSend = () => {
-    const text = ComposerStore.getState().input.trim();
-    const convId = activeRef.current;
-    if (!text || (convId && inflight.current.has(convId))) return;
-    setError("");
-    setInput("");
-    void sendMessage({ question: text, hidden: false, review: false });
-  };
-
-  const closeConversation = (convId: string) => {
-    stopRequest(convId, true);
-    if (activeRef.current === convId) setActiveId(null);
-    setClosing((set) => new Set(set).add(convId));
-    deleteConversation(docId, parentId, convId, draftId)
-      .catch(() => {})
-      .finally(() =>
-        setClosing((set) => {
-          const next = new Set(set);
-          next.delete(convId);
-          return next;
-        }),
-      );
-  };
-
-  // The review the page asks for: every review opens a new conversation.
-  useEffect(() => {
-    if (!autoSubmit) {
-      autoRunning.current = false;
-      return;
-    }
-    if (autoRunning.current) return;
-    if (currentContent.trim() === "") {
-      eventBus.emit("review:failed", {});
-      onAutoSubmitDone();
-      return;
-    }
-    autoRunning.current = true;
-    const question = translate("ai.reviewRequest");
-    const focus = consumeFocus() ?? undefined;
-    void (async () => {
-      try {
-        const conversation = await createConversation(docId, type, parentId, draftId, chapterId);
-        setActiveId(conversation.id);
-        await sendMessage({ question, hidden: true, target: conversation.id, focus, review: true });
-      } catch (failure) {
-        console.error("[AiPanel] auto submit failed", failure);
-        showErrorToast(translate("error.aiRequest"));
-      } finally {
-        autoRunning.current = false;
-        onAutoSubmitDone();
-      }
-    })();
-    // Only the flag starts a run; the rest is read as it stands then.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [autoSubmit]);
+  const closeConversation = (convId: string) => requests.close(placeRef.current, convId);
 
   const placeholder =
     props.selection && subject.type === "paragraph_review"
@@ -407,14 +147,9 @@ export function AiPanel(props: AiPanelProps) {
   const showBubble =
     activeStreaming && !retryingTurn && Boolean(activeStream?.content || activeStream?.thinking);
 
-  // A stable hand for the memoised turns; it always runs the latest procedure.
-  const retryRef = useRef(handleRetry);
-  useLayoutEffect(() => {
-    retryRef.current = handleRetry;
-  });
-  const onRetry = useCallback((turnId: string) => retryRef.current(turnId), []);
-
-  const toggleStreamThinking = useCallback(() => setStreamThinkingOpen((open) => !open), []);
+  // A stable hand for the memoised turns; it always retries in the latest place.
+  const onRetry = useCallback((turnId: string) => requests.retry(placeRef.current, turnId), [requests]);
+  const toggleStreamThinking = useCallback(() => requests.toggleStreamThinking(), [requests]);
   const toggleThinking = useCallback(
     (answerId: string) =>
       setOpenThinking((set) => {
@@ -437,7 +172,7 @@ export function AiPanel(props: AiPanelProps) {
       <ConversationTabs
         conversations={conversations}
         activeId={activeId}
-        onActivate={setActiveId}
+        onActivate={requests.choose}
         onClose={closeConversation}
         onMenu={setMenu}
       />
@@ -470,7 +205,7 @@ export function AiPanel(props: AiPanelProps) {
                 <button
                   type="button"
                   className="ai-error-close text-xs underline"
-                  onClick={() => setError("")}
+                  onClick={requests.clearError}
                 >
                   {` ${t("common.close")} `}
                 </button>

@@ -1,13 +1,11 @@
 import http from "node:http";
 import type { AddressInfo } from "node:net";
 import { setLanguage } from "../../core/i18n/language";
+import { installPlugins } from "../../core/plugins/registry";
 import type { Plugin, ResponseRecord } from "../../core/plugins/types";
 import { streamAiResponse, type AiChatRequest } from "./streamAiResponse";
 
 declare const jsdom: { reconfigure: (options: { url: string }) => void };
-
-const registry = vi.hoisted(() => ({ plugins: [] as Plugin[] }));
-vi.mock("../../core/plugins/registry", () => ({ getPlugins: () => registry.plugins }));
 
 // Each request is answered by the next handler in the queue; a handler writes
 // its reply piece by piece, as the local server would.
@@ -72,7 +70,7 @@ beforeEach(() => {
   jsdom.reconfigure({ url: `${origin}/#/pages/edit/index` });
   handlers.length = 0;
   bodies.length = 0;
-  registry.plugins = [];
+  installPlugins([]);
   setLanguage("zh");
 });
 
@@ -194,7 +192,7 @@ describe("streamAiResponse reading the stream", () => {
   });
 
   it("posts the request body with the plugins' headers", async () => {
-    registry.plugins = [{ id: "auth", request: { getHeaders: () => ({ "X-Token": "abc" }) } }];
+    installPlugins([{ id: "auth", request: { getHeaders: () => ({ "X-Token": "abc" }) } }]);
     let token: string | string[] | undefined;
     handlers.push((response) => {
       token = response.req.headers["x-token"];
@@ -235,7 +233,7 @@ describe("streamAiResponse and the plugins' response hooks", () => {
   }
 
   it("a retry asked by the plugin makes the call once more", async () => {
-    registry.plugins = [hook({ retry: true })];
+    installPlugins([hook({ retry: true })]);
     handlers.push(failure, sse('data: {"content":"重试后"}\n\n', "data: [DONE]\n\n"));
     const outcome = await run();
     expect(outcome.result.content).toBe("重试后");
@@ -247,7 +245,7 @@ describe("streamAiResponse and the plugins' response hooks", () => {
   });
 
   it("a failed retry is not retried again and reports nothing", async () => {
-    registry.plugins = [hook({ retry: true })];
+    installPlugins([hook({ retry: true })]);
     handlers.push(failure, failure, failure);
     const outcome = await run();
     expect(bodies).toHaveLength(2);
@@ -256,7 +254,7 @@ describe("streamAiResponse and the plugins' response hooks", () => {
   });
 
   it("a failure handled without a retry reports nothing", async () => {
-    registry.plugins = [hook(true)];
+    installPlugins([hook(true)]);
     handlers.push(failure);
     const outcome = await run();
     expect(bodies).toHaveLength(1);

@@ -1,8 +1,9 @@
-import { memo } from "react";
+import { memo, useEffect, useRef } from "react";
 import { useT } from "../../core/i18n/useT";
 import { SlotHost } from "../../core/plugins/SlotHost";
 import { Button } from "../../core/ui/Button";
 import { cn } from "../../core/ui/cn";
+import { Icon } from "../../core/ui/Icon";
 import { Textarea } from "../../core/ui/Textarea";
 import type { Version } from "../../data/draft/DraftManager";
 import { startReview } from "../../data/stores/ReviewTriggerStore";
@@ -18,6 +19,9 @@ export interface EditorPanelProps {
   isEditable: boolean;
   selectionContext: boolean;
   contentLoading: boolean;
+  // The versions failed to load: the text stays closed until a retry loads them.
+  versionsFailed?: boolean;
+  onRetryVersions?: () => void;
   content: string;
   onChange: (text: string) => void;
   displayContent: string;
@@ -52,8 +56,19 @@ export const EditorPanel = memo(function EditorPanel(props: EditorPanelProps) {
   const t = useT();
   const mobile = useIsMobile();
   const { isEditable, selectionContext, contentLoading, editingAttachmentId, viewTitle } = props;
+  const versionsFailed = isEditable && props.versionsFailed === true;
+  const panel = useRef<HTMLDivElement>(null);
+  const retried = useRef(false);
 
-  const tabs = isEditable ? (
+  // The retry button goes once the versions arrive: the text takes its focus.
+  useEffect(() => {
+    if (versionsFailed || !retried.current) return;
+    retried.current = false;
+    if (document.activeElement === document.body) panel.current?.querySelector("textarea")?.focus();
+  }, [versionsFailed]);
+
+  // Failed versions are not "no versions": no tab row claims so.
+  const tabs = versionsFailed ? null : isEditable ? (
     <DraftTabs
       drafts={props.activeDrafts}
       currentDraftId={props.activeCurrentDraftId}
@@ -67,11 +82,13 @@ export const EditorPanel = memo(function EditorPanel(props: EditorPanelProps) {
     <div className="tab active view-title-tab">{viewTitle}</div>
   ) : null;
 
-  const placeholder = contentLoading
-    ? t("common.loading")
-    : editingAttachmentId
-      ? t("editor.writeAttachment", { name: props.editingAttachmentName })
-      : t("editor.startWriting");
+  const placeholder = versionsFailed
+    ? ""
+    : contentLoading
+      ? t("common.loading")
+      : editingAttachmentId
+        ? t("editor.writeAttachment", { name: props.editingAttachmentName })
+        : t("editor.startWriting");
 
   const body = !selectionContext ? (
     <div className="text-sm font-medium text-muted" style={{ textAlign: "center", paddingTop: 100 }}>
@@ -82,7 +99,7 @@ export const EditorPanel = memo(function EditorPanel(props: EditorPanelProps) {
       className="text-base editor-textarea"
       value={props.content}
       onChange={props.onChange}
-      disabled={contentLoading}
+      disabled={contentLoading || versionsFailed}
       placeholder={placeholder}
       autoHeight={mobile}
       maxLength={editingAttachmentId ? ATTACHMENT_MAX_LENGTH : PARAGRAPH_MAX_LENGTH}
@@ -94,8 +111,26 @@ export const EditorPanel = memo(function EditorPanel(props: EditorPanelProps) {
     </div>
   );
 
+  const failure = versionsFailed ? (
+    <div className="editor-load-failed flex items-center gap-2 shrink-0" role="alert">
+      <Icon name="warn" size={18} color="var(--destructive)" />
+      <span className="flex-1 min-w-0 text-sm">{t("editor.versionsFailed")}</span>
+      <Button
+        variant="outline"
+        size="sm"
+        disabled={contentLoading}
+        onClick={() => {
+          retried.current = true;
+          props.onRetryVersions?.();
+        }}
+      >
+        {contentLoading ? t("common.loading") : t("common.retry")}
+      </Button>
+    </div>
+  ) : null;
+
   return (
-    <div className={cn("editor-panel flex flex-col", !mobile && "flex-1 min-h-0")}>
+    <div ref={panel} className={cn("editor-panel flex flex-col", !mobile && "flex-1 min-h-0")}>
       <SlotHost
         slot="editorpanel.head"
         defaults={
@@ -108,6 +143,7 @@ export const EditorPanel = memo(function EditorPanel(props: EditorPanelProps) {
           </div>
         }
       />
+      {failure}
       <SlotHost
         slot="editorpanel.body"
         defaults={<div className={mobile ? "editor-body-mobile" : "editor-body flex-1 min-h-0"}>{body}</div>}

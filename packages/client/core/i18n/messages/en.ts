@@ -167,6 +167,8 @@ export const en: Record<MessageKey, string> = {
   "error.crashed": "Something went wrong",
   "error.reload": "Reload",
   "editor.snapshotFailed": "Unsaved text could not be kept locally. Please save now.",
+  "editor.switchFailed": "Could not switch to that version, please retry",
+  "editor.versionsFailed": "The versions of this text could not be loaded; it can be edited once they load.",
   "editor.unsavedQuitHint": "You have unsaved changes. Save before quitting?",
   "editor.quitWithoutSaving": "Quit without saving",
   "editor.saveAndQuit": "Save & quit",

@@ -159,6 +159,8 @@ export const zh = {
   "error.crashed": "页面出错了",
   "error.reload": "重新加载",
   "editor.snapshotFailed": "未保存的文字无法暂存在本地，请立即保存",
+  "editor.switchFailed": "切换版本失败，请重试",
+  "editor.versionsFailed": "这段文字的版本未能载入，载入前不能编辑。",
   "editor.unsavedQuitHint": "当前内容尚未保存，是否保存后再退出？",
   "editor.quitWithoutSaving": "不保存退出",
   "editor.saveAndQuit": "保存并退出",
