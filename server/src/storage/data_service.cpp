@@ -106,6 +106,29 @@ Database& DataService::wait_ready() {
   return *db_;
 }
 
+Database* DataService::reader() {
+  Database& main = wait_ready();  // which also made the schema
+  {
+    // Data that can only be read is read as it was opened, through the main
+    // connection, until the disk takes writes again.
+    std::lock_guard guard(main.lock());
+    if (main.read_only()) return nullptr;
+  }
+  std::lock_guard guard(state_mutex_);
+  if (reader_ || reader_failed_) return reader_.get();
+  try {
+    reader_ = std::make_unique<Database>(data_dir_ / "lectorin.db");
+    // Whole works pass through it once: the system's file cache serves them,
+    // so its own cache stays small.
+    reader_->exec("PRAGMA cache_size=-2000");
+  } catch (const std::exception& error) {
+    reader_failed_ = true;
+    reader_.reset();
+    std::cerr << "[storage] long reads share the main connection: " << error.what() << std::endl;
+  }
+  return reader_.get();
+}
+
 std::optional<RecoveryNotice> DataService::recovery() {
   std::unique_lock guard(state_mutex_);
   state_changed_.wait_for(guard, kOpenWait, [this] { return opened_; });
