@@ -168,7 +168,9 @@ describe("keys and shell events", () => {
 
 describe("the shell's own events", () => {
   it("takes the kept notices at start and whenever the shell says there are more", async () => {
-    const { invoke } = await startDesktop(async (command) => (command === "lectorin:notices|take" ? [] : null));
+    const { invoke } = await startDesktop(async (command) =>
+      command === "lectorin:notices|take" ? [] : null,
+    );
     expect(commandsSent(invoke, "lectorin:notices|take")).toHaveLength(1);
     window.dispatchEvent(new Event("lectorin:notice"));
     expect(commandsSent(invoke, "lectorin:notices|take")).toHaveLength(2);
