@@ -1,3 +1,4 @@
+import { getCurrentDraft } from "../../core/ui/drafts";
 import { AttachmentStore } from "../stores/AttachmentStore";
 import { ParagraphDraftStore } from "../stores/ParagraphDraftStore";
 import { ParagraphStore, findParagraph } from "../stores/ParagraphStore";
@@ -50,10 +51,7 @@ export function targetVersions(docId: string, view: DraftView): TargetVersions {
     if (held.docId !== docId) return NO_VERSIONS;
     const attachment = held.attachments[editingAttachmentId] ?? null;
     const drafts = held.draftsByAttachment[editingAttachmentId] ?? [];
-    const current =
-      attachment && drafts.length > 0
-        ? (drafts.find((draft) => draft.id === attachment.currentDraftId) ?? drafts[0])
-        : null;
+    const current = (attachment && getCurrentDraft(drafts, attachment.currentDraftId)) ?? null;
     return { drafts, current, attachment, hasMore: held.hasMoreByAttachment[editingAttachmentId] ?? false };
   }
   if (selection) {

@@ -1,3 +1,4 @@
+import { getCurrentDraft } from "../../core/ui/drafts";
 import type { Attachment, AttachmentDraft, Chapter, Paragraph, ParagraphDraft, Template } from "../types";
 
 // The read-only texts of the edit page and the review context sent with a review.
@@ -5,20 +6,11 @@ import type { Attachment, AttachmentDraft, Chapter, Paragraph, ParagraphDraft, T
 const PARAGRAPH_BREAK = "\n\n";
 export const BLOCK_SEPARATOR = "\n\n---\n\n";
 
-// The version whose id is current, else the first listed (also when the id is empty).
-export function readOnlyDraft<T extends { id: string }>(
-  drafts: readonly T[] | undefined,
-  currentDraftId: string | undefined,
-): T | undefined {
-  if (!drafts || drafts.length === 0) return undefined;
-  return drafts.find((draft) => draft.id === currentDraftId) ?? drafts[0];
-}
-
 export function paragraphText(
   paragraph: Paragraph,
   draftsByParagraph: Record<string, ParagraphDraft[]>,
 ): string {
-  return readOnlyDraft(draftsByParagraph[paragraph.id], paragraph.currentDraftId)?.content ?? "";
+  return getCurrentDraft(draftsByParagraph[paragraph.id], paragraph.currentDraftId)?.content ?? "";
 }
 
 export function chapterText(
@@ -55,7 +47,7 @@ export function buildAttachmentBlock(
   for (const templateAttachment of template.attachments) {
     const attachment = attachments[templateAttachment.type];
     if (!attachment) continue;
-    const content = readOnlyDraft(
+    const content = getCurrentDraft(
       draftsByAttachment[templateAttachment.type],
       attachment.currentDraftId,
     )?.content;
