@@ -40,7 +40,7 @@ export function DesktopNotices() {
           </span>
           <button
             type="button"
-            className="shell-notice-close"
+            className="notice-close"
             aria-label={t("common.close")}
             onClick={() => dismissShellNotice(id)}
           >

@@ -30,7 +30,7 @@ export function PreviousDataDirNotice({ hasWorks }: { hasWorks: boolean }) {
       </p>
       <button
         type="button"
-        className="home-notice-close"
+        className="notice-close"
         aria-label={t("common.close")}
         onClick={() => setDismissed(true)}
       >
