@@ -90,9 +90,7 @@ class WriterJourney : public ::testing::Test {
     ::signal(SIGPIPE, SIG_IGN);  // a shell that died must fail the test, not end it
     ASSERT_TRUE(fs::exists(fs::path(LECTORIN_WEB_BUILD) / "index.html"))
         << "no front-end build in " << LECTORIN_WEB_BUILD << " (npm run build in packages/client)";
-    install_.link_server(LECTORIN_SERVER_BINARY);
-    fs::create_directories(install_.web_root().parent_path());
-    fs::create_directory_symlink(LECTORIN_WEB_BUILD, install_.web_root());
+    link_real_app(install_, LECTORIN_SERVER_BINARY, LECTORIN_WEB_BUILD);
     fs::remove_all(shots_);
     fs::create_directories(shots_);
     // As on a writer's desktop, the downloads folder is declared (xdg-user-dirs).

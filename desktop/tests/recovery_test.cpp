@@ -30,9 +30,7 @@ class UnsavedText : public ::testing::Test {
     ::signal(SIGPIPE, SIG_IGN);  // a shell that died must fail the test, not end it
     ASSERT_TRUE(fs::exists(fs::path(LECTORIN_WEB_BUILD) / "index.html"))
         << "no front-end build in " << LECTORIN_WEB_BUILD << " (npm run build in packages/client)";
-    install_.link_server(LECTORIN_SERVER_BINARY);
-    fs::create_directories(install_.web_root().parent_path());
-    fs::create_directory_symlink(LECTORIN_WEB_BUILD, install_.web_root());
+    link_real_app(install_, LECTORIN_SERVER_BINARY, LECTORIN_WEB_BUILD);
     fs::create_directories(shots_);
   }
 
