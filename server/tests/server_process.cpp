@@ -72,7 +72,10 @@ ServerProcess::ServerProcess(std::filesystem::path web_root, Start when) : web_r
 
 std::string ServerProcess::log() const { return read_text(root() / "server.log"); }
 
-ServerProcess::~ServerProcess() { kill9(); }
+ServerProcess::~ServerProcess() {
+  kill9();
+  close_standard_input();
+}
 
 void ServerProcess::start() {
   port_ = wanted_port_ != 0 ? wanted_port_ : free_port();
@@ -85,6 +88,7 @@ void ServerProcess::start() {
       "LECTORIN_NO_KEYRING=1",  // test keys must never reach the writer's real keyring
   };
   if (!web_root_.empty()) env.push_back("LECTORIN_WEB_ROOT=" + web_root_.string());
+  env.insert(env.end(), extra_env_.begin(), extra_env_.end());
   // Everything the child needs is made before fork: after it, only exec.
   std::vector<char*> envp;
   for (std::string& entry : env) envp.push_back(entry.data());
@@ -92,16 +96,25 @@ void ServerProcess::start() {
   std::string binary = LECTORIN_SERVER_BINARY;
   char* argv[] = {binary.data(), nullptr};
   int log = ::open((root() / "server.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  // A server whose standard input is a pipe ends with it; /dev/null it ignores.
+  int input[2] = {-1, -1};
+  if (hold_input_ ? ::pipe2(input, O_CLOEXEC) != 0 : (input[0] = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) < 0) {
+    throw std::runtime_error("no standard input for the server");
+  }
 
   pid_ = ::fork();
   if (pid_ == 0) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // no stray server when the tests die
+    ::dup2(input[0], STDIN_FILENO);
     ::dup2(log, STDOUT_FILENO);
     ::dup2(log, STDERR_FILENO);
     ::execve(argv[0], argv, envp.data());
     ::_exit(127);
   }
   ::close(log);
+  ::close(input[0]);
+  close_standard_input();
+  input_fd_ = input[1];
   if (pid_ < 0) throw std::runtime_error("fork failed");
   wait_until_ready();
 }
@@ -128,6 +141,18 @@ void ServerProcess::stop() {
   ::kill(pid_, SIGTERM);
   if (!wait_for_exit(pid_, kStopWait)) kill9();
   pid_ = -1;
+}
+
+void ServerProcess::close_standard_input() {
+  if (input_fd_ >= 0) ::close(input_fd_);
+  input_fd_ = -1;
+}
+
+bool ServerProcess::exits_within(double seconds) {
+  if (pid_ < 0) return true;
+  if (!wait_for_exit(pid_, std::chrono::milliseconds(static_cast<long>(seconds * 1000)))) return false;
+  pid_ = -1;
+  return true;
 }
 
 void ServerProcess::restart() {
@@ -161,6 +186,8 @@ nlohmann::json ServerProcess::call(const std::string& action, const nlohmann::js
   if (reply.value("success", false) != true) throw std::runtime_error(action + " failed: " + reply.dump());
   return reply["data"];
 }
+
+int unused_loopback_port() { return free_port(); }
 
 int connect_loopback(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -98,7 +98,54 @@ const writeIn = (name) => async (page) => {
   await page.keyboard.type("他终于开口。");
 };
 
+// The desktop shell's bridge as the page sees it, answering only what the
+// shell keeps for the page; then the shell's word that there is something.
+const shellSays = (notices) => async (page) => {
+  await page.evaluate((kept) => {
+    window.lectorinShell = {
+      invoke: async (command) => (command === "lectorin:notices|take" ? kept.splice(0) : null),
+    };
+    window.dispatchEvent(new Event("lectorin:notice"));
+  }, notices);
+  await page.locator(".shell-notice").first().waitFor();
+};
+
+// The server's word that the works are in the data directory used before.
+const previousDataDir = async (page) => {
+  await page.route("**/api/system.status", (route) =>
+    route.fulfill({
+      contentType: "application/json",
+      body: JSON.stringify({
+        success: true,
+        data: {
+          recovery: null,
+          previousDataDir: { path: "/home/writer/.local/share/lectorin", documents: 3 },
+        },
+      }),
+    }),
+  );
+  await page.reload();
+  await page.locator("[data-testid=previous-data-dir]").waitFor();
+};
+
 try {
+  for (const [name, options] of [
+    ["light", {}],
+    ["dark", { colorScheme: "dark" }],
+    ["en", { locale: "en-US" }],
+  ]) {
+    await shoot(`home-previous-data-dir-${name}`, "/", options, previousDataDir);
+    await shoot(
+      `desktop-notices-${name}`,
+      "/",
+      options,
+      shellSays([
+        { kind: "serverRestarted" },
+        { kind: "downloadSaved", path: "/home/writer/Downloads/长夜将尽.md" },
+        { kind: "downloadFailed", name: "长夜将尽.md", reason: "No space left on device" },
+      ]),
+    );
+  }
   for (const colorScheme of ["light", "dark"]) {
     await shoot(`home-${colorScheme}`, "/", { colorScheme }, (page) =>
       page.locator(".empty-state").waitFor(),
@@ -206,6 +253,34 @@ try {
   ]) {
     await shoot(`editor-versions-failed-${name}`, editorAddress, options, versionsFail);
     await shoot(`editor-save-waiting-${name}`, editorAddress, options, saveHeld);
+  }
+  // Closing the desktop window with text not saved: the page asks first.
+  const closeAsked = async (page) => {
+    await writeIn("雨夜")(page);
+    await page.evaluate(() => {
+      window.lectorinShell = { invoke: async () => null };
+      window.dispatchEvent(new Event("lectorin:close-requested"));
+    });
+    await page.locator(".dialog-panel").waitFor();
+  };
+  // The data directory changed in the settings and in use until the restart.
+  const nextDataDir = async (page) => {
+    await page.route("**/api/settings.get", async (route) => {
+      const reply = await (await route.fetch()).json();
+      reply.data.dataDirInUse = reply.data.dataDir;
+      reply.data.dataDir = "/home/writer/Documents/小说";
+      await route.fulfill({ contentType: "application/json", body: JSON.stringify(reply) });
+    });
+    await openSettings(page);
+    await page.locator("[data-testid=next-data-dir]").scrollIntoViewIfNeeded();
+  };
+  for (const [name, options] of [
+    ["light", {}],
+    ["dark", { colorScheme: "dark" }],
+    ["en", { locale: "en-US" }],
+  ]) {
+    await shoot(`editor-quit-asked-${name}`, editorAddress, options, closeAsked);
+    await shoot(`settings-next-data-dir-${name}`, editorAddress, options, nextDataDir);
   }
   await shoot("editor-switch-failed", editorAddress, {}, async (page) => {
     await page.route("**/api/paragraphs.update", (route) => route.abort("connectionreset"));

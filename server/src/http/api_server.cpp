@@ -91,9 +91,10 @@ ApiServer::ApiServer(DataService& data, SettingsStore& settings, AiGateway& ai, 
   // SO_REUSEADDR rather than the library's SO_REUSEPORT: a restart may take
   // the port over from the last run's closing connections, but a second
   // server can never share the port with a running one (and its database).
-  server_.set_socket_options([](socket_t sock) {
+  server_.set_socket_options([this](socket_t sock) {
     int yes = 1;
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listening_socket_ = sock;
   });
   server_.set_keep_alive_max_count(10000);
   server_.set_payload_max_length(kMaxBodyBytes);
@@ -102,7 +103,16 @@ ApiServer::ApiServer(DataService& data, SettingsStore& settings, AiGateway& ai, 
 
 int ApiServer::bind(const std::string& host, int port) {
   int bound = port == 0 ? server_.bind_to_any_port(host) : (server_.bind_to_port(host, port) ? port : -1);
-  if (bound > 0) port_ = bound;
+  if (bound <= 0) return bound;
+  port_ = bound;
+  // cpp-httplib listens with a queue of 5 connections (the library Debian
+  // ships is compiled, so its CPPHTTPLIB_LISTEN_BACKLOG cannot be raised).
+  // Sixty pages connecting at once overflowed it, and every dropped connection
+  // waited for the client's retransmissions (1 s, 3 s, 7 s, …): calls stayed
+  // unanswered for over 10 s while the server was idle. Linux takes a second
+  // listen() on a listening socket as its new queue length, capped by
+  // net.core.somaxconn.
+  ::listen(listening_socket_, SOMAXCONN);
   return bound;
 }
 
@@ -193,7 +203,8 @@ void ApiServer::handle_export(const json& body, Language language, httplib::Resp
   try {
     std::string doc_id = Fields(body).id("docId");
     std::string untitled = message_text("export.untitled", {}, language);
-    auto [title, markdown] = data_.transact([&](Store& s) {
+    // The whole work: read apart, so saves go on meanwhile.
+    auto [title, markdown] = data_.read([&](Store& s) {
       std::string stored = get_document(s, doc_id)["title"];
       return std::make_pair(stored.empty() ? untitled : stored, export_markdown(s, doc_id, untitled));
     });

@@ -50,6 +50,7 @@ class ApiServer {
   StaticFiles static_files_;
   httplib::Server server_;
   std::atomic<int> port_{0};
+  socket_t listening_socket_ = INVALID_SOCKET;  // set while binding, before any thread serves
   std::atomic<bool> listening_{false};
 };
 

@@ -11,7 +11,10 @@ export interface Settings {
   model: string;
   style: string;
   showThinking: boolean;
+  // The data directory from the next start on; `dataDirInUse` is the one
+  // this run of the server uses (they differ after a change until a restart).
   dataDir: string;
+  dataDirInUse?: string;
 }
 
 export const DEFAULT_SETTINGS: Settings = {

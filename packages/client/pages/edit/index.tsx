@@ -20,6 +20,7 @@ import { LayoutShell } from "../../workspace/layout/LayoutShell";
 import { Sidebar } from "../../workspace/sidebar/Sidebar";
 import { AiPanel } from "../../workspace/ai/AiPanel";
 import { attachmentName, viewTitles } from "./titles";
+import { useCloseGuard } from "./useCloseGuard";
 import { useViewKeeping } from "./useViewKeeping";
 
 const DEFAULT_TEMPLATE = "novel";
@@ -75,6 +76,7 @@ export function DocumentEditPage() {
     switchToFullText: mode.switchToFullText,
   });
   useBeforeUnloadGuard(dirty);
+  const quit = useCloseGuard({ dirty, flushSnapshot: drafts.flushSnapshot, doSave });
 
   useEffect(() => {
     syncEditorState(dirty, saving, doSave);
@@ -282,6 +284,14 @@ export function DocumentEditPage() {
         onCancel={() => setShowUnsavedDialog(false)}
         onDiscard={guard.handleUnsavedDiscard}
         onSave={() => void guard.handleUnsavedSave()}
+      />
+      <UnsavedDialog
+        purpose="quit"
+        open={quit.quitDialogOpen}
+        saving={saving}
+        onCancel={quit.cancelQuit}
+        onDiscard={quit.quitWithoutSaving}
+        onSave={() => void quit.saveAndQuit()}
       />
     </LayoutShell>
   );

@@ -26,6 +26,7 @@ import { DocumentCard } from "./DocumentCard";
 import { downloadDocument } from "./exportDocument";
 import { DeleteDialog, ImportTextDialog, RenameDialog } from "./ListDialogs";
 import { isTooLarge } from "./listRules";
+import { PreviousDataDirNotice } from "./PreviousDataDirNotice";
 import { announceRecovery } from "./recoveryNotice";
 import { TemplatePicker } from "./TemplatePicker";
 import "./home.css";
@@ -232,6 +233,7 @@ export function DocumentListPage() {
 
   const content = (
     <div className="home-page">
+      <PreviousDataDirNotice hasWorks={documents.length > 0} />
       <section className="create-card">
         <h2 className="card-heading">{t("home.createWorks")}</h2>
         <TemplatePicker templates={templates} selected={template} onSelect={setTemplateId} />

@@ -106,13 +106,14 @@ export const en: Record<MessageKey, string> = {
   "settings.dataDir": "Data Directory",
   "settings.dataDirHint":
     "All data (documents, chapters, drafts, AI conversations) is stored in this directory. The switch takes effect after a restart; existing data is not moved.",
-  "settings.dataDirCurrent": "Current directory",
+  "settings.dataDirCurrent": "In use",
   "settings.dataDirNew": "New directory path",
   "settings.dataDirPick": "Browse…",
   "settings.dataDirSave": "Switch & save",
   "settings.dataDirSaved": "Saved. It takes effect at the next start.",
   "settings.dataDirEmpty": "Please enter a directory path",
   "settings.dataDirPersistHint": "Takes effect after restart",
+  "settings.dataDirNext": "From the next start",
 
   "home.count": "{n} works",
   "home.createWorks": "Create Work",
@@ -131,6 +132,8 @@ export const en: Record<MessageKey, string> = {
   "home.timeUpdated": "Updated {date}",
   "home.recovered":
     "The database was found damaged at start ({time}) and the backup {backup} was restored; the damaged file was kept as {keptAs}",
+  "home.previousDataDir":
+    "This data directory holds no works yet. The directory used before holds {n} works: {path}. To go back, enter this path under Data Directory in the settings and restart; the works there were not moved or deleted.",
   "home.recoveredEmpty":
     "The database was found damaged at start ({time}) and no sound backup was found, so the data starts empty; the damaged file was kept as {keptAs}",
 
@@ -194,4 +197,14 @@ export const en: Record<MessageKey, string> = {
     "Press “Review” to have the AI editor read what you are writing, or ask a question below. Before the first use, choose an AI service in the settings and fill in its model and API key (a local model needs no key).",
   "home.titleLabel": "Title of the work",
   "home.templateLabel": "Template",
+  "editor.unsavedQuitHint": "You have unsaved changes. Save before quitting?",
+  "editor.quitWithoutSaving": "Quit without saving",
+  "editor.saveAndQuit": "Save & quit",
+
+  "desktop.serverRestarted":
+    "The local service stopped unexpectedly and was started again. Your unsaved text is still in the editor; please save it again.",
+  "desktop.pageReloaded":
+    "The page crashed and was reloaded; unsaved text comes back from what this computer kept.",
+  "desktop.downloadSaved": "Exported to {path}",
+  "desktop.downloadFailed": "Exporting {name} failed; the file was not saved",
 };

@@ -102,13 +102,14 @@ export const zh = {
   "settings.dataDir": "数据目录",
   "settings.dataDirHint":
     "所有数据（文章、章节、草稿、AI 会话）都保存在这个目录下。切换后需重启生效，原目录的数据不会被移动。",
-  "settings.dataDirCurrent": "当前目录",
+  "settings.dataDirCurrent": "正在使用",
   "settings.dataDirNew": "新目录路径",
   "settings.dataDirPick": "选择…",
   "settings.dataDirSave": "切换并保存",
   "settings.dataDirSaved": "已保存，重启后生效",
   "settings.dataDirEmpty": "请输入目录路径",
   "settings.dataDirPersistHint": "需要重启后生效",
+  "settings.dataDirNext": "下次启动时使用",
 
   "home.count": "{n} 篇",
   "home.createWorks": "创建作品",
@@ -126,6 +127,8 @@ export const zh = {
   "home.templatePlaceholder": "选择模板…",
   "home.timeUpdated": "更新于 {date}",
   "home.recovered": "启动时（{time}）发现数据库已损坏，已从备份 {backup} 恢复；损坏的文件保留为 {keptAs}",
+  "home.previousDataDir":
+    "这个数据目录里还没有作品。之前使用的数据目录中有 {n} 部作品：{path}。要回到那里，请在设置的“数据目录”中填入这个路径并重新启动；那里的作品没有被移动或删除。",
   "home.recoveredEmpty":
     "启动时（{time}）发现数据库已损坏，且没有可用的备份，数据从空白开始；损坏的文件保留为 {keptAs}",
 
@@ -186,6 +189,14 @@ export const zh = {
     "点「审阅」请 AI 编辑读一读正在写的内容，或在下方输入问题。第一次使用前，请在设置里选择 AI 服务并填写模型和 API Key（本地模型不需要 Key）。",
   "home.titleLabel": "作品标题",
   "home.templateLabel": "模板",
+  "editor.unsavedQuitHint": "当前内容尚未保存，是否保存后再退出？",
+  "editor.quitWithoutSaving": "不保存退出",
+  "editor.saveAndQuit": "保存并退出",
+
+  "desktop.serverRestarted": "本地服务意外停止，已自动重新启动。未保存的文字仍在编辑器里，请再保存一次。",
+  "desktop.pageReloaded": "页面意外崩溃，已重新载入；未保存的文字会从本机的暂存中找回。",
+  "desktop.downloadSaved": "已导出到 {path}",
+  "desktop.downloadFailed": "导出 {name} 失败，文件没有保存",
 };
 
 export type MessageKey = keyof typeof zh;
