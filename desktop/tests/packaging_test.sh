@@ -48,6 +48,10 @@ deb=$(ls "$scratch"/deb/*.deb)
 check "the package is lectorin-desktop 0.1.0" test "$(dpkg-deb -f "$deb" Package Version | tr '\n' ' ')" = \
   "Package: lectorin-desktop Version: 0.1.0 "
 check "the package depends on WebKitGTK 4.1" sh -c "dpkg-deb -f '$deb' Depends | grep -q libwebkit2gtk-4.1-0"
+check "the package depends on libzip, which the Word and EPUB export need" \
+  sh -c "dpkg-deb -f '$deb' Depends | grep -q libzip4"
+check "the package needs none of the tools the tests read exports with" \
+  sh -c "! dpkg-deb -f '$deb' Depends Recommends | grep -Eq 'pandoc|epubcheck'"
 dpkg-deb -c "$deb" | awk '{print $6}' >"$scratch/contents"
 for path in ./usr/bin/lectorin ./usr/bin/lectorin-server ./usr/share/applications/$id.desktop \
   ./usr/share/metainfo/$id.metainfo.xml ./usr/share/icons/hicolor/256x256/apps/$id.png; do

@@ -68,6 +68,7 @@ void SettingsStore::load() {
   settings_.style = stored.value("style", settings_.style);
   settings_.show_thinking = stored.value("showThinking", settings_.show_thinking);
   settings_.data_dir = stored.value("dataDir", settings_.data_dir);
+  settings_.author_name = stored.value("authorName", settings_.author_name);
   json budget = stored.value("contextBudget", json());
   if (budget.is_number_unsigned() && budget.get<size_t>() >= 1000) settings_.context_budget = budget.get<size_t>();
 }
@@ -116,7 +117,8 @@ json SettingsStore::view_locked() const {
               {"model", settings_.model},
               {"style", settings_.style},
               {"showThinking", settings_.show_thinking},
-              {"dataDir", data_dir}};
+              {"dataDir", data_dir},
+              {"authorName", settings_.author_name}};
 }
 
 json SettingsStore::update(const json& changes) {
@@ -141,6 +143,7 @@ json SettingsStore::update(const json& changes) {
     if (!changes.at("showThinking").is_boolean()) throw mistyped_field("showThinking", "boolean");
     next.show_thinking = changes.at("showThinking").get<bool>();
   }
+  if (changes.contains("authorName")) next.author_name = text_field(changes, "authorName");
   if (changes.contains("dataDir")) {
     std::string dir = text_field(changes, "dataDir");
     std::filesystem::path path = expand_home(dir);
@@ -176,6 +179,7 @@ void SettingsStore::save_locked(bool key_changed) {
                  {"apiKeyStore", key_in_keyring_ ? "keyring" : "file"}};
   if (!key_in_keyring_) stored["apiKey"] = settings_.api_key;
   if (!settings_.data_dir.empty()) stored["dataDir"] = settings_.data_dir;
+  if (!settings_.author_name.empty()) stored["authorName"] = settings_.author_name;
   stored["contextBudget"] = settings_.context_budget;
   write_file_atomically(config_dir_ / "settings.json", stored.dump(2) + "\n", 0600);
 }

@@ -15,7 +15,8 @@ struct Settings {
   std::string model = "deepseek-flash";
   std::string style = "gentle";
   bool show_thinking = true;
-  std::string data_dir;  // empty: the default data directory
+  std::string data_dir;     // empty: the default data directory
+  std::string author_name;  // the writer's name, written into exported Word and EPUB files
   // How much of the work the AI editor is sent, in characters. Only in the
   // settings file, for writers whose service takes more (or less).
   size_t context_budget = 120000;
