@@ -12,6 +12,8 @@ export interface Settings {
   style: string;
   showThinking: boolean;
   dataDir: string;
+  // The writer's name, written into exported Word and EPUB files.
+  authorName: string;
 }
 
 export const DEFAULT_SETTINGS: Settings = {
@@ -21,6 +23,7 @@ export const DEFAULT_SETTINGS: Settings = {
   style: "gentle",
   showThinking: true,
   dataDir: "",
+  authorName: "",
 };
 
 export function getSettings(): Promise<Settings> {

@@ -15,6 +15,7 @@ import { useBeforeUnloadGuard } from "../../data/view/useBeforeUnloadGuard";
 import { HOME_ADDRESS, useUnsavedGuard } from "../../data/view/useUnsavedGuard";
 import { useViewMode } from "../../data/view/useViewMode";
 import { EditorPanel } from "../../workspace/editor/EditorPanel";
+import { ExportDialog } from "../../workspace/export/ExportDialog";
 import { LayoutShell } from "../../workspace/layout/LayoutShell";
 import { Sidebar } from "../../workspace/sidebar/Sidebar";
 import { AiPanel } from "../../workspace/ai/AiPanel";
@@ -31,6 +32,7 @@ export function DocumentEditPage() {
   const docId = usePageQuery().docId ?? "";
   const [doc, setDoc] = useState<Document | null>(null);
   const [autoSubmit, setAutoSubmit] = useState(false);
+  const [exportOpen, setExportOpen] = useState(false);
 
   useEffect(() => {
     loadTemplates().catch(() => {});
@@ -127,6 +129,7 @@ export function DocumentEditPage() {
   useEffect(() => {
     latestDirty.current = dirty;
   });
+  const openExport = useCallback(() => setExportOpen(true), []);
   const onNavigateHome = useCallback(() => {
     if (latestDirty.current) {
       setPendingTarget({ type: "home" });
@@ -170,6 +173,7 @@ export function DocumentEditPage() {
           onSelectAttachment={guard.handleSelectAttachment}
           onSelectFullText={guard.handleSelectFullText}
           onDocumentChange={setDoc}
+          onExport={openExport}
         />
       }
       editor={
@@ -221,6 +225,11 @@ export function DocumentEditPage() {
         onCancel={() => setShowUnsavedDialog(false)}
         onDiscard={guard.handleUnsavedDiscard}
         onSave={() => void guard.handleUnsavedSave()}
+      />
+      <ExportDialog
+        target={exportOpen && doc ? { id: doc.id, title: doc.title } : undefined}
+        unsavedChanges={dirty}
+        onClose={() => setExportOpen(false)}
       />
     </LayoutShell>
   );

@@ -37,6 +37,8 @@ export interface SidebarProps {
   onSelectAttachment: (type: string) => void;
   onSelectFullText: () => void;
   onDocumentChange?: (doc: Document) => void;
+  // Offered in the title's menu when given.
+  onExport?: () => void;
 }
 
 const LOGO = "/static/images/assets/logo.png";
@@ -99,6 +101,10 @@ export const Sidebar = memo(function Sidebar(props: SidebarProps) {
 
   const title = doc?.title || t("common.untitled");
   const deletion = ui.pendingDeletion;
+  const exportWork = () => {
+    actions.closeTitleMenu();
+    props.onExport?.();
+  };
 
   const brand = (
     <div
@@ -152,7 +158,12 @@ export const Sidebar = memo(function Sidebar(props: SidebarProps) {
         {ui.titleMenuOpen ? (
           <RowMenu
             onClose={actions.closeTitleMenu}
-            items={[{ label: t("sidebar.rename"), icon: "edit", onClick: actions.startTitleEdit }]}
+            items={[
+              { label: t("sidebar.rename"), icon: "edit", onClick: actions.startTitleEdit },
+              ...(props.onExport
+                ? [{ label: t("common.export"), icon: "download", onClick: exportWork }]
+                : []),
+            ]}
           />
         ) : null}
       </div>
