@@ -1,19 +1,22 @@
 import react from "@vitejs/plugin-react";
+import { fileURLToPath } from "node:url";
 import { defineConfig } from "vitest/config";
+import { thirdPartyNotices } from "./scripts/third-party-notices.ts";
 
 // `npm run dev` calls a running lectorin-server, named by LECTORIN_URL
 // (http://127.0.0.1:PORT); the server only answers its own origin.
 const server = process.env.LECTORIN_URL;
+const outDir = fileURLToPath(new URL("dist-h5", import.meta.url));
 
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), thirdPartyNotices(outDir)],
   server: {
     proxy: server
       ? { "/api": { target: server, changeOrigin: true, headers: { Origin: server } } }
       : undefined,
   },
   build: {
-    outDir: "dist-h5",
+    outDir,
     emptyOutDir: true,
     // The entry document links exactly one stylesheet, whatever page is first.
     cssCodeSplit: false,
@@ -31,7 +34,7 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     globals: true,
-    include: ["{core,data,workspace,pages}/**/*.test.{ts,tsx}"],
+    include: ["{core,data,workspace,pages,scripts}/**/*.test.{ts,tsx}"],
     setupFiles: ["test/setup.ts"],
     restoreMocks: true,
   },
