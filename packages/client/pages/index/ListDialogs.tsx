@@ -113,7 +113,7 @@ export function ImportProgressOverlay({ stage }: { stage: ImportStage | undefine
   return (
     <div className="import-overlay">
       <div className="import-progress" role="status" aria-live="polite">
-        <div className="spinner import-spinner" />
+        <div className="spinner" />
         <span className="import-stage">{text}</span>
       </div>
     </div>
