@@ -143,13 +143,21 @@ std::vector<std::string> with_front(std::vector<std::string> front, const std::v
   return front;
 }
 
-class ExportReadBack : public ::testing::TestWithParam<ExportedDocument (*)()> {
+// A sample document, the language its book must declare, and a test name
+// that stays the same from run to run (a function's address does not).
+struct Sample {
+  const char* name;
+  ExportedDocument (*make)();
+  const char* language;
+};
+
+class ExportReadBack : public ::testing::TestWithParam<Sample> {
  protected:
   TempDir dir_;
 };
 
 TEST_P(ExportReadBack, WordDocumentReadsBackWithTitleAuthorChaptersAndLines) {
-  ExportedDocument document = GetParam()();
+  ExportedDocument document = GetParam().make();
   ReadBack back = pandoc_read(write_file(dir_.path() / "book.docx", write_docx(document)), "docx");
   EXPECT_EQ(meta_text(back.meta["title"]), document.title);
   EXPECT_EQ(meta_text(back.meta["author"]), document.author);
@@ -157,12 +165,12 @@ TEST_P(ExportReadBack, WordDocumentReadsBackWithTitleAuthorChaptersAndLines) {
 }
 
 TEST_P(ExportReadBack, EpubReadsBackAndPassesEpubcheck) {
-  ExportedDocument document = GetParam()();
+  ExportedDocument document = GetParam().make();
   std::string file = write_file(dir_.path() / "book.epub", write_epub(document));
   ReadBack back = pandoc_read(file, "epub");
   EXPECT_EQ(meta_text(back.meta["title"]), document.title);
   EXPECT_EQ(meta_text(back.meta["author"]), document.author);
-  EXPECT_EQ(meta_text(back.meta["language"]), GetParam() == chinese_novel ? "zh-CN" : "en");
+  EXPECT_EQ(meta_text(back.meta["language"]), GetParam().language);
   // pandoc takes the title page for what the metadata already says.
   EXPECT_EQ(back.blocks, expected_blocks(document, true, "# "));
 
@@ -174,7 +182,7 @@ TEST_P(ExportReadBack, EpubReadsBackAndPassesEpubcheck) {
 }
 
 TEST_P(ExportReadBack, MarkdownAndTextReadBackAsWritten) {
-  ExportedDocument document = GetParam()();
+  ExportedDocument document = GetParam().make();
   ReadBack markdown = pandoc_read(write_file(dir_.path() / "book.md", write_markdown(document)), "commonmark");
   EXPECT_EQ(markdown.blocks, with_front({"# " + document.title}, expected_blocks(document, false, "# ")));
   // Plain text has no headings: every title comes back as a paragraph of its own.
@@ -182,7 +190,10 @@ TEST_P(ExportReadBack, MarkdownAndTextReadBackAsWritten) {
   EXPECT_EQ(text.blocks, with_front({document.title}, expected_blocks(document, false, "")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Documents, ExportReadBack, ::testing::Values(chinese_novel, english_story));
+INSTANTIATE_TEST_SUITE_P(Documents, ExportReadBack,
+                         ::testing::Values(Sample{"ChineseNovel", chinese_novel, "zh-CN"},
+                                           Sample{"EnglishStory", english_story, "en"}),
+                         [](const ::testing::TestParamInfo<Sample>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lectorin
