@@ -19,6 +19,7 @@ function benches(server, buildDir) {
     node("server", server),
     node("ai-stream", server),
     node("load", server),
+    node("export", server),
     node("client-load", server),
     node("client-boot", server),
     node("editor-typing", server),

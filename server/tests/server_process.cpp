@@ -212,4 +212,48 @@ std::string raw_request(int port, const std::string& request) {
   return reply;
 }
 
+std::string RawReply::header(const std::string& name) const {
+  size_t at = head.find("\r\n" + name + ": ");
+  if (at == std::string::npos) return "";
+  at += name.size() + 4;
+  return head.substr(at, head.find("\r\n", at) - at);
+}
+
+RawReply raw_post(const ServerProcess& server, const std::string& action, const nlohmann::json& body,
+                  const std::vector<std::string>& headers) {
+  std::string text = body.dump();
+  std::string request = "POST /api/" + action + " HTTP/1.1\r\nHost: " + server.host_and_port() +
+                        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(text.size()) +
+                        "\r\nConnection: close\r\n";
+  for (const std::string& header : headers) request += header + "\r\n";
+  std::string reply = raw_request(server.port(), request + "\r\n" + text);
+  size_t split = reply.find("\r\n\r\n");
+  if (split == std::string::npos) return {reply, ""};
+  return {reply.substr(0, split), reply.substr(split + 4)};
+}
+
+std::string decoded_utf8_filename(const std::string& disposition) {
+  const std::string marker = "filename*=UTF-8''";
+  size_t start = disposition.find(marker);
+  if (start == std::string::npos) return "<no filename*>";
+  std::string value = disposition.substr(start + marker.size());
+  value = value.substr(0, value.find(';'));
+  std::string out;
+  for (size_t i = 0; i < value.size(); ++i) {
+    char c = value[i];
+    bool escape = c == '%' && i + 2 < value.size() && std::isxdigit(static_cast<unsigned char>(value[i + 1])) &&
+                  std::isxdigit(static_cast<unsigned char>(value[i + 2]));
+    if (escape) {
+      out += static_cast<char>(std::stoi(value.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else if (std::isalnum(static_cast<unsigned char>(c)) ||
+               std::string("!#$&+-.^_`|~").find(c) != std::string::npos) {
+      out += c;
+    } else {
+      return "<bad character in filename*: " + value + ">";
+    }
+  }
+  return out;
+}
+
 }  // namespace lectorin

@@ -80,4 +80,19 @@ int connect_loopback(int port);
 // server writes back until it closes. For paths a client would normalise.
 std::string raw_request(int port, const std::string& request);
 
+// A reply read off the socket: httplib's client percent-decodes header
+// values, which would hide their encoding.
+struct RawReply {
+  std::string head, body;
+  std::string header(const std::string& name) const;
+};
+
+// POSTs a call on a plain socket; `headers` are extra "Name: value" lines.
+RawReply raw_post(const ServerProcess& server, const std::string& action, const nlohmann::json& body,
+                  const std::vector<std::string>& headers = {});
+
+// The value of filename*=UTF-8''… decoded, after checking that it holds only
+// RFC 5987 attr-chars and %HH escapes.
+std::string decoded_utf8_filename(const std::string& disposition);
+
 }  // namespace lectorin

@@ -196,6 +196,33 @@ try {
     await page.getByPlaceholder("新文章标题...").fill("春水");
     await page.getByRole("button", { name: "导入文字" }).click();
   });
+  const openExport = async (page) => {
+    await page.locator(".doc-card .doc-more").first().click();
+    await page.locator(".doc-menu-item").nth(1).click();
+    await page.getByRole("radio").first().waitFor();
+  };
+  // An import the server holds: the overlay says what it is doing.
+  const importHeld = async (page) => {
+    await page.route("**/api/documents.importText", () => {});
+    await page.locator(".template-picker").click();
+    await page.locator(".template-option").first().click();
+    await page.locator(".create-title input").fill("春水");
+    await page.locator(".create-row .btn-outline").first().click();
+    await page
+      .locator(".import-textarea")
+      .fill("第一章 出发\n\n" + "江上起了薄雾，渡口的灯一盏一盏亮起来。".repeat(5000));
+    await page.locator(".dialog-actions .btn-primary").click();
+    await page.getByRole("status").waitFor();
+  };
+  for (const [name, options] of [
+    ["light", {}],
+    ["dark", { colorScheme: "dark" }],
+    ["en", { locale: "en-US" }],
+    ["en-dark", { locale: "en-US", colorScheme: "dark" }],
+  ]) {
+    await shoot(`home-export-${name}`, "/", options, openExport);
+    await shoot(`home-import-progress-${name}`, "/", options, importHeld);
+  }
   await shoot("settings-provider-list", "/#/pages/custom/1", {}, async (page) => {
     await openSettings(page);
     await page.locator(".settings-dialog [data-section=api] .sel-trigger").first().click();
@@ -212,6 +239,17 @@ try {
   const editorAddress = `/#/pages/edit/index?docId=${await createEditorWork()}`;
   for (const colorScheme of ["light", "dark"]) {
     await shoot(`editor-${colorScheme}`, editorAddress, { colorScheme }, writeIn("雨夜"));
+  }
+  for (const [name, options] of [
+    ["light", {}],
+    ["en-dark", { locale: "en-US", colorScheme: "dark" }],
+  ]) {
+    await shoot(`editor-export-${name}`, editorAddress, options, async (page) => {
+      await writeIn("雨夜")(page);
+      await page.locator(".title-row .row-more").click();
+      await page.getByRole("menuitem").nth(1).click();
+      await page.getByRole("radio").first().waitFor();
+    });
   }
   await shoot("editor-fulltext", editorAddress, {}, async (page) => {
     await page.locator(".fulltext-row").click();

@@ -54,8 +54,9 @@ class ApiServer {
   std::atomic<bool> listening_{false};
 };
 
-// Content-Disposition for a download named `title` + ".md": an ASCII
-// fallback and the exact name as filename*=UTF-8''… with percent escapes.
-std::string markdown_disposition(const std::string& title);
+// Content-Disposition for a download named `title` + `extension` (".md"…):
+// an ASCII fallback and the exact name as filename*=UTF-8''… with percent
+// escapes.
+std::string download_disposition(const std::string& title, const std::string& extension);
 
 }  // namespace lectorin

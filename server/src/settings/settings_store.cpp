@@ -70,6 +70,7 @@ void SettingsStore::load() {
   settings_.data_dir = stored.value("dataDir", settings_.data_dir);
   settings_.last_data_dir = stored.value("lastDataDir", settings_.last_data_dir);
   settings_.previous_data_dir = stored.value("previousDataDir", settings_.previous_data_dir);
+  settings_.author_name = stored.value("authorName", settings_.author_name);
   json budget = stored.value("contextBudget", json());
   if (budget.is_number_unsigned() && budget.get<size_t>() >= 1000) settings_.context_budget = budget.get<size_t>();
 }
@@ -148,7 +149,8 @@ json SettingsStore::view_locked() const {
               {"model", settings_.model},
               {"style", settings_.style},
               {"showThinking", settings_.show_thinking},
-              {"dataDir", data_dir}};
+              {"dataDir", data_dir},
+              {"authorName", settings_.author_name}};
 }
 
 json SettingsStore::update(const json& changes) {
@@ -173,6 +175,7 @@ json SettingsStore::update(const json& changes) {
     if (!changes.at("showThinking").is_boolean()) throw mistyped_field("showThinking", "boolean");
     next.show_thinking = changes.at("showThinking").get<bool>();
   }
+  if (changes.contains("authorName")) next.author_name = text_field(changes, "authorName");
   if (changes.contains("dataDir")) {
     std::string dir = text_field(changes, "dataDir");
     std::filesystem::path path = expand_home(dir);
@@ -210,6 +213,7 @@ void SettingsStore::save_locked(bool key_changed) {
   if (!settings_.data_dir.empty()) stored["dataDir"] = settings_.data_dir;
   if (!settings_.last_data_dir.empty()) stored["lastDataDir"] = settings_.last_data_dir;
   if (!settings_.previous_data_dir.empty()) stored["previousDataDir"] = settings_.previous_data_dir;
+  if (!settings_.author_name.empty()) stored["authorName"] = settings_.author_name;
   stored["contextBudget"] = settings_.context_budget;
   write_file_atomically(config_dir_ / "settings.json", stored.dump(2) + "\n", 0600);
 }

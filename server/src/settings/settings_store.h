@@ -16,7 +16,8 @@ struct Settings {
   std::string model = "deepseek-flash";
   std::string style = "gentle";
   bool show_thinking = true;
-  std::string data_dir;  // empty: the default data directory
+  std::string data_dir;     // empty: the default data directory
+  std::string author_name;  // the writer's name, written into exported Word and EPUB files
   // The directory the last run used, and the one used before a change of
   // directory (empty when there was none): a new directory that starts empty
   // must not make the writer think the works are gone.

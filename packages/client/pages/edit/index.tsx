@@ -16,6 +16,7 @@ import { useBeforeUnloadGuard } from "../../data/view/useBeforeUnloadGuard";
 import { HOME_ADDRESS, useUnsavedGuard } from "../../data/view/useUnsavedGuard";
 import { useViewMode } from "../../data/view/useViewMode";
 import { EditorPanel } from "../../workspace/editor/EditorPanel";
+import { ExportDialog } from "../../workspace/export/ExportDialog";
 import { LayoutShell } from "../../workspace/layout/LayoutShell";
 import { Sidebar } from "../../workspace/sidebar/Sidebar";
 import { AiPanel } from "../../workspace/ai/AiPanel";
@@ -33,6 +34,7 @@ export function DocumentEditPage() {
   const docId = usePageQuery().docId ?? "";
   const [doc, setDoc] = useState<Document | null>(null);
   const [autoSubmit, setAutoSubmit] = useState(false);
+  const [exportOpen, setExportOpen] = useState(false);
 
   useEffect(() => {
     loadTemplates().catch(() => {});
@@ -183,6 +185,7 @@ export function DocumentEditPage() {
     start?.focus();
   });
 
+  const openExport = useCallback(() => setExportOpen(true), []);
   const onNavigateHome = useCallback(() => {
     if (latestDirty.current) {
       setPendingTarget({ type: "home" });
@@ -229,6 +232,7 @@ export function DocumentEditPage() {
           onSelectFullText={guard.handleSelectFullText}
           onDocumentChange={setDoc}
           onParagraphCreated={onParagraphCreated}
+          onExport={openExport}
         />
       }
       editor={
@@ -292,6 +296,11 @@ export function DocumentEditPage() {
         onCancel={quit.cancelQuit}
         onDiscard={quit.quitWithoutSaving}
         onSave={() => void quit.saveAndQuit()}
+      />
+      <ExportDialog
+        target={exportOpen && doc ? { id: doc.id, title: doc.title } : undefined}
+        unsavedChanges={dirty}
+        onClose={() => setExportOpen(false)}
       />
     </LayoutShell>
   );
