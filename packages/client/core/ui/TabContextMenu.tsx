@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { Fragment, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
 import { useT } from "../i18n/useT";
 import { Button } from "./Button";
 import { cn } from "./cn";
@@ -15,6 +15,14 @@ export interface TabMenuState {
   action: TabMenuAction;
 }
 
+// A choice a tab bar adds above the closing ones.
+export interface TabMenuItem {
+  key: string;
+  label: string;
+  disabled?: boolean;
+  onSelect: () => void;
+}
+
 interface TabContextMenuProps {
   state: TabMenuState | null;
   total: number;
@@ -22,6 +30,9 @@ interface TabContextMenuProps {
   onChange: (state: TabMenuState | null) => void;
   onCloseRight: (index: number) => void;
   onCloseOthers: (index: number) => void;
+  items?: readonly TabMenuItem[];
+  // Gives the keyboard back to the tab when the menu closes without a choice.
+  returnFocus?: () => void;
 }
 
 const EDGE_GAP = 8;
@@ -51,6 +62,8 @@ export function TabContextMenu({
   onChange,
   onCloseRight,
   onCloseOthers,
+  items = [],
+  returnFocus,
 }: TabContextMenuProps) {
   const t = useT();
   const panel = useRef<HTMLDivElement>(null);
@@ -79,6 +92,12 @@ export function TabContextMenu({
       ),
     );
   }, [stage, x, y]);
+
+  // The keyboard starts on the first choice it can take.
+  useEffect(() => {
+    if (stage !== "menu") return;
+    panel.current?.querySelector<HTMLElement>('[role="menuitem"]:not([aria-disabled="true"])')?.focus();
+  }, [stage]);
 
   // Captured, so it runs before the clicked element's own handler.
   useEffect(() => {
@@ -133,6 +152,37 @@ export function TabContextMenu({
     );
   }
 
+  const rows: TabMenuItem[] = [
+    ...items,
+    ...(["right", "others"] as const).map((action) => ({
+      key: action,
+      label: labels[action],
+      disabled: counts[action] <= 0,
+      onSelect: () => onChange({ ...state, stage: "confirm", action }),
+    })),
+  ];
+  const choose = (row: TabMenuItem) => {
+    if (row.disabled) return;
+    if (items.includes(row)) onChange(null);
+    row.onSelect();
+  };
+  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (event.key === "Escape" || event.key === "Tab") {
+      event.preventDefault();
+      onChange(null);
+      returnFocus?.();
+      return;
+    }
+    if (event.key !== "ArrowDown" && event.key !== "ArrowUp") return;
+    event.preventDefault();
+    const enabled = Array.from(
+      panel.current?.querySelectorAll<HTMLElement>('[role="menuitem"]:not([aria-disabled="true"])') ?? [],
+    );
+    const at = enabled.indexOf(document.activeElement as HTMLElement);
+    const step = event.key === "ArrowDown" ? 1 : -1;
+    enabled[(at + step + enabled.length) % enabled.length]?.focus();
+  };
+
   return (
     <div
       ref={panel}
@@ -140,19 +190,26 @@ export function TabContextMenu({
       role="menu"
       style={{ left: placed?.left ?? state.x, top: placed?.top ?? state.y }}
       onClick={(event) => event.stopPropagation()}
+      onKeyDown={onKeyDown}
     >
-      {(["right", "others"] as const).map((action) => (
-        <div
-          key={action}
-          role="menuitem"
-          className={cn("menu-item", counts[action] <= 0 && "menu-item-disabled")}
-          onClick={() => {
-            if (counts[action] <= 0) return;
-            onChange({ ...state, stage: "confirm", action });
-          }}
-        >
-          {labels[action]}
-        </div>
+      {rows.map((row, index) => (
+        <Fragment key={row.key}>
+          {index === items.length && items.length > 0 ? <div className="menu-sep" role="separator" /> : null}
+          <div
+            role="menuitem"
+            tabIndex={-1}
+            aria-disabled={row.disabled || undefined}
+            className={cn("menu-item", row.disabled && "menu-item-disabled")}
+            onClick={() => choose(row)}
+            onKeyDown={(event) => {
+              if (event.key !== "Enter" && event.key !== " ") return;
+              event.preventDefault();
+              choose(row);
+            }}
+          >
+            {row.label}
+          </div>
+        </Fragment>
       ))}
     </div>
   );

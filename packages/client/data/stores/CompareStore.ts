@@ -5,7 +5,6 @@ import { bindHook } from "./bindHook";
 // merged, in place of the text. Anything may ask (a version tab's menu, the
 // AI panel for a review of an earlier version); the editor panel shows it.
 export interface ComparisonRequest {
-  docId: string;
   // The version the changes are counted from, and the one they lead to.
   fromId: string;
   toId: string;

@@ -16,12 +16,13 @@ import {
   loadConversations,
   loadTurns,
   selectAnswer,
-  targetKey,
   useConversationStore,
 } from "../../data/stores/ConversationStore";
-import type { Conversation, Turn } from "../../data/types";
+import type { Turn } from "../../data/types";
 import { createAiRequests, type RequestPlace } from "./aiRequests";
 import { ConversationTabs } from "./ConversationTabs";
+import { useConversationList } from "./earlierReviews";
+import { EarlierReviewNote } from "./EarlierReviewNote";
 import { subjectOf, type AiPanelProps } from "./subject";
 import { StreamingBubble, TurnRow } from "./TurnRow";
 import { useAutoReview } from "./useAutoReview";
@@ -30,7 +31,7 @@ import "./ai.css";
 
 export type { AiPanelProps } from "./subject";
 
-const NO_CONVERSATIONS: Conversation[] = [];
+const NO_VERSIONS: NonNullable<AiPanelProps["versions"]> = [];
 const NO_TURNS: Turn[] = [];
 const INPUT_MAX_LENGTH = 50000;
 
@@ -41,13 +42,13 @@ export function AiPanel(props: AiPanelProps) {
   const subject = subjectOf(props);
   const { parentId, type, noteKey } = subject;
   const draftId = props.draftId || undefined;
-  const listKey = targetKey(parentId, draftId);
+  const versions = props.versions ?? NO_VERSIONS;
 
   // Each piece is painted before the next one is read.
   const [requests] = useState(() => createAiRequests((update) => flushSync(update)));
   const { chosenId, streams, retrying, closing, error, streamThinkingOpen } = useStore(requests.store);
 
-  const stored = useConversationStore((state) => state.conversations[listKey]) ?? NO_CONVERSATIONS;
+  const stored = useConversationList(docId, parentId, type, draftId, versions);
   const turnsByConversation = useConversationStore((state) => state.turns);
   const input = useComposerStore((state) => state.input);
 
@@ -116,7 +117,10 @@ export function AiPanel(props: AiPanelProps) {
     const convId = placeRef.current.activeId;
     if (convId) requests.stop(convId, false);
   };
-  const closeConversation = (convId: string) => requests.close(placeRef.current, convId);
+  const closeConversation = (convId: string) => {
+    const conversation = conversations.find((entry) => entry.id === convId);
+    requests.close(placeRef.current, convId, conversation?.draftId || placeRef.current.draftId);
+  };
 
   const placeholder =
     props.selection && subject.type === "paragraph_review"
@@ -192,6 +196,11 @@ export function AiPanel(props: AiPanelProps) {
             <SlotHost slot="aipanel.head.right" ctx={slotContext} />
           </div>
         }
+      />
+      <EarlierReviewNote
+        conversation={conversations.find((conversation) => conversation.id === activeId)}
+        draftId={draftId}
+        versions={versions}
       />
       <SlotHost
         slot="aipanel.body"

@@ -1,11 +1,12 @@
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useId, useMemo, useRef, useState } from "react";
 import { useT } from "../../core/i18n/useT";
 import { Button } from "../../core/ui/Button";
 import { cn } from "../../core/ui/cn";
 import { Dialog } from "../../core/ui/Dialog";
-import { formatDateTime } from "../../core/ui/format";
 import { Icon } from "../../core/ui/Icon";
-import { TabContextMenu, type TabMenuState } from "../../core/ui/TabContextMenu";
+import { TabContextMenu, type TabMenuItem, type TabMenuState } from "../../core/ui/TabContextMenu";
+import { versionLabels } from "../../data/draft/versionLabels";
+import { VersionPicker } from "./compare/VersionPicker";
 
 export interface TabVersion {
   id: string;
@@ -21,6 +22,9 @@ interface DraftTabsProps<V extends TabVersion> {
   onDeleteMany?: (draftIds: string[]) => void;
   hasMore: boolean;
   onExpand: () => void;
+  // Opens the comparison of two versions: the changes lead from the first to
+  // the second; the tab the writer came from gets the keyboard back.
+  onCompare?: (fromId: string, toId: string, tab: HTMLElement | null) => void;
 }
 
 // Newest first; the date-time texts sort as text.
@@ -48,12 +52,20 @@ export function DraftTabs<V extends TabVersion>({
   onDeleteMany,
   hasMore,
   onExpand,
+  onCompare,
 }: DraftTabsProps<V>) {
   const t = useT();
   const ordered = useMemo(() => orderVersions(drafts), [drafts]);
+  const labels = useMemo(() => versionLabels(drafts), [drafts]);
   const [pendingDelete, setPendingDelete] = useState<string | null>(null);
   const [menu, setMenu] = useState<TabMenuState | null>(null);
+  // The index of the version a "compare with…" choice is made for.
+  const [picking, setPicking] = useState<number | null>(null);
   const bar = useRef<HTMLDivElement>(null);
+  // Found by the bar's id when asked (after a choice), not read while rendering.
+  const barId = useId();
+  const tabAt = (index: number) =>
+    document.getElementById(barId)?.querySelector<HTMLElement>(`[data-version-tab="${index}"]`) ?? null;
 
   useEffect(() => {
     const onContextMenu = (event: MouseEvent) => {
@@ -67,6 +79,32 @@ export function DraftTabs<V extends TabVersion>({
     document.addEventListener("contextmenu", onContextMenu);
     return () => document.removeEventListener("contextmenu", onContextMenu);
   }, []);
+
+  // A tab's menu from the keyboard (the menu key or Shift+F10) opens under it.
+  const openMenuFromKeyboard = (index: number, tab: HTMLElement) => {
+    const box = tab.getBoundingClientRect();
+    setMenu({ x: box.left, y: box.bottom, index, stage: "menu", action: "right" });
+  };
+
+  const compareItems = (index: number): TabMenuItem[] => {
+    if (!onCompare) return [];
+    const version = ordered[index];
+    const current = ordered.find((draft) => draft.id === currentDraftId);
+    return [
+      {
+        key: "compare-current",
+        label: t("compare.withCurrent"),
+        disabled: !version || !current || version.id === current.id,
+        onSelect: () => current && onCompare(version.id, current.id, tabAt(index)),
+      },
+      {
+        key: "compare-other",
+        label: t("compare.withOther"),
+        disabled: ordered.length < 2,
+        onSelect: () => setPicking(index),
+      },
+    ];
+  };
 
   const deleteMany = (ids: string[]) => {
     if (ids.length === 0) return;
@@ -87,15 +125,29 @@ export function DraftTabs<V extends TabVersion>({
 
   return (
     <>
-      <div ref={bar} className="flex draft-tab-bar" style={{ width: "100%" }}>
+      <div ref={bar} id={barId} className="flex draft-tab-bar" style={{ width: "100%" }}>
         {ordered.map((draft, index) => (
           <div
             key={draft.id}
             data-version-tab={index}
             className={cn("tab flex items-center gap-1 tab-row", draft.id === currentDraftId && "active")}
+            tabIndex={0}
             onClick={() => onSelect(draft)}
+            onKeyDown={(event) => {
+              if (event.target !== event.currentTarget) return;
+              if (event.key === "Enter" || event.key === " ") {
+                event.preventDefault();
+                onSelect(draft);
+              } else if (event.key === "ContextMenu" || (event.key === "F10" && event.shiftKey)) {
+                event.preventDefault();
+                openMenuFromKeyboard(index, event.currentTarget);
+              }
+            }}
           >
-            <span>{formatDateTime(draft.timeCreated)}</span>
+            <span>{labels.get(draft.id)}</span>
+            {draft.id === currentDraftId ? (
+              <span className="version-current-mark">{t("drafts.current")}</span>
+            ) : null}
             <span
               role="button"
               aria-label={t("drafts.deleteTitle")}
@@ -144,7 +196,28 @@ export function DraftTabs<V extends TabVersion>({
         onChange={setMenu}
         onCloseRight={(index) => deleteMany(idsToClose(ordered, index, "right"))}
         onCloseOthers={(index) => deleteMany(idsToClose(ordered, index, "others"))}
+        items={menu ? compareItems(menu.index) : undefined}
+        returnFocus={menu ? () => tabAt(menu.index)?.focus() : undefined}
       />
+      {picking !== null && ordered[picking] && onCompare ? (
+        <VersionPicker
+          versions={ordered.filter((_, index) => index !== picking)}
+          labels={labels}
+          currentId={currentDraftId}
+          onPick={(other) => {
+            const chosen = ordered[picking];
+            const tab = tabAt(picking);
+            setPicking(null);
+            // The changes lead from the older of the two to the newer.
+            const [from, to] = chosen.timeCreated < other.timeCreated ? [chosen, other] : [other, chosen];
+            onCompare(from.id, to.id, tab);
+          }}
+          onClose={() => {
+            tabAt(picking)?.focus();
+            setPicking(null);
+          }}
+        />
+      ) : null}
     </>
   );
 }

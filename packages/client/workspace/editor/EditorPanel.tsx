@@ -1,4 +1,4 @@
-import { memo, useEffect, useRef } from "react";
+import { memo, useEffect, useMemo, useRef } from "react";
 import { useT } from "../../core/i18n/useT";
 import { SlotHost } from "../../core/plugins/SlotHost";
 import { Button } from "../../core/ui/Button";
@@ -6,8 +6,11 @@ import { cn } from "../../core/ui/cn";
 import { Icon } from "../../core/ui/Icon";
 import { Textarea } from "../../core/ui/Textarea";
 import type { Version } from "../../data/draft/DraftManager";
+import { versionLabels } from "../../data/draft/versionLabels";
+import { closeComparison, openComparison, useCompareStore } from "../../data/stores/CompareStore";
 import { startReview } from "../../data/stores/ReviewTriggerStore";
 import { useIsMobile } from "../../data/view/useIsMobile";
+import { Comparison } from "./compare/Comparison";
 import { DraftTabs } from "./DraftTabs";
 import { ReadOnlyText } from "./ReadOnlyText";
 import "./editor.css";
@@ -60,6 +63,35 @@ export const EditorPanel = memo(function EditorPanel(props: EditorPanelProps) {
   const panel = useRef<HTMLDivElement>(null);
   const retried = useRef(false);
 
+  // A comparison shows in place of the text while both its versions are this text's.
+  const request = useCompareStore((state) => state.request);
+  const { activeDrafts } = props;
+  const compared = useMemo(() => {
+    if (!request || !isEditable || versionsFailed) return null;
+    const from = activeDrafts.find((draft) => draft.id === request.fromId);
+    const to = activeDrafts.find((draft) => draft.id === request.toId);
+    return from && to ? { from, to } : null;
+  }, [request, isEditable, versionsFailed, activeDrafts]);
+  const labels = useMemo(() => versionLabels(activeDrafts), [activeDrafts]);
+
+  // A version of the comparison that is gone (deleted) ends it.
+  useEffect(() => {
+    if (request && isEditable && !contentLoading && !compared) closeComparison();
+  }, [request, isEditable, contentLoading, compared]);
+
+  // Back from a comparison, the keyboard returns where it came from, or to the
+  // text; unless the writer has already moved it elsewhere.
+  const shownRequest = useRef(request);
+  useEffect(() => {
+    const previous = shownRequest.current;
+    shownRequest.current = compared ? request : null;
+    if (!previous || compared) return;
+    const focus = document.activeElement;
+    if (focus && focus !== document.body && focus.isConnected) return;
+    const back = previous.returnFocus?.isConnected ? previous.returnFocus : null;
+    (back ?? panel.current?.querySelector("textarea"))?.focus();
+  }, [request, compared]);
+
   // The retry button goes once the versions arrive: the text takes its focus.
   useEffect(() => {
     if (versionsFailed || !retried.current) return;
@@ -77,6 +109,7 @@ export const EditorPanel = memo(function EditorPanel(props: EditorPanelProps) {
       onDeleteMany={props.onDeleteDrafts}
       hasMore={props.draftsHasMore}
       onExpand={props.onExpandDrafts}
+      onCompare={(fromId, toId, tab) => openComparison({ fromId, toId, returnFocus: tab })}
     />
   ) : viewTitle ? (
     <div className="tab active view-title-tab">{viewTitle}</div>
@@ -90,7 +123,19 @@ export const EditorPanel = memo(function EditorPanel(props: EditorPanelProps) {
         ? t("editor.writeAttachment", { name: props.editingAttachmentName })
         : t("editor.startWriting");
 
-  const body = !selectionContext ? (
+  const body = compared ? (
+    <Comparison
+      from={compared.from}
+      to={compared.to}
+      labels={labels}
+      currentId={props.activeCurrentDraftId}
+      onMakeCurrent={(version) => {
+        const draft = activeDrafts.find((held) => held.id === version.id);
+        if (draft) props.onSelectDraft(draft);
+      }}
+      onClose={closeComparison}
+    />
+  ) : !selectionContext ? (
     <div className="text-sm font-medium text-muted" style={{ textAlign: "center", paddingTop: 100 }}>
       {t("editor.writingArea")}
     </div>
@@ -148,7 +193,7 @@ export const EditorPanel = memo(function EditorPanel(props: EditorPanelProps) {
         slot="editorpanel.body"
         defaults={<div className={mobile ? "editor-body-mobile" : "editor-body flex-1 min-h-0"}>{body}</div>}
       />
-      {selectionContext ? (
+      {selectionContext && !compared ? (
         <SlotHost
           slot="editorpanel.foot"
           defaults={

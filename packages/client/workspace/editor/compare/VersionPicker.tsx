@@ -1,0 +1,61 @@
+import { useEffect, useRef } from "react";
+import { useT } from "../../../core/i18n/useT";
+import { Dialog } from "../../../core/ui/Dialog";
+
+interface PickedVersion {
+  id: string;
+  timeCreated: string;
+}
+
+interface VersionPickerProps<V extends PickedVersion> {
+  // The versions to choose among, in the order of the tabs.
+  versions: readonly V[];
+  labels: ReadonlyMap<string, string>;
+  currentId: string;
+  onPick: (version: V) => void;
+  onClose: () => void;
+}
+
+// "Compare with…": the other version, chosen from a list.
+export function VersionPicker<V extends PickedVersion>({
+  versions,
+  labels,
+  currentId,
+  onPick,
+  onClose,
+}: VersionPickerProps<V>) {
+  const t = useT();
+  const list = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    list.current?.querySelector("button")?.focus();
+  }, []);
+
+  return (
+    <Dialog open title={t("compare.pickTitle")} onClose={onClose}>
+      <div
+        ref={list}
+        className="version-picker flex flex-col gap-1"
+        onKeyDown={(event) => {
+          if (event.key !== "Escape") return;
+          event.preventDefault();
+          onClose();
+        }}
+      >
+        {versions.map((version) => (
+          <button
+            key={version.id}
+            type="button"
+            className="version-picker-item flex items-center gap-2"
+            onClick={() => onPick(version)}
+          >
+            <span>{labels.get(version.id)}</span>
+            {version.id === currentId ? (
+              <span className="version-current-mark">{t("drafts.current")}</span>
+            ) : null}
+          </button>
+        ))}
+      </div>
+    </Dialog>
+  );
+}
