@@ -36,46 +36,20 @@ export function tokenize(text: string): string[] {
   return text.match(TOKEN) ?? [];
 }
 
-const SENTENCE_ENDS = "。！？!?；;…";
-const CLOSERS = "”’」』）)\"'》】]";
 const BLANK = /^\s*$/;
-const SPACE = /\s/;
-
-// Where a sentence ending at `index` stops: after its run of end marks and
-// closing quotes; -1 when the character there ends no sentence. A full stop
-// ends one only before white space, a closer or the end ("3.14" does not).
-function sentenceEnd(text: string, index: number): number {
-  const char = text[index];
-  if (char === "\n") return index + 1;
-  const next = text[index + 1];
-  const ends =
-    SENTENCE_ENDS.includes(char) ||
-    (char === "." && (next === undefined || SPACE.test(next) || CLOSERS.includes(next)));
-  if (!ends) return -1;
-  let end = index + 1;
-  while (end < text.length && (SENTENCE_ENDS.includes(text[end]) || text[end] === ".")) end += 1;
-  while (end < text.length && CLOSERS.includes(text[end])) end += 1;
-  return end;
-}
+const CLOSERS = "”’」』）)\"'》】\\]";
+// A sentence: anything up to an end mark (with the closing quotes after it)
+// or a line break, then the white space that follows. A full stop ends one
+// only before white space, a closer or the end, so "3.14" does not.
+const SENTENCE = new RegExp(
+  `(?:[^。！？!?；;…\\n.]|\\.(?![\\s${CLOSERS}]|$))*(?:[。！？!?；;….]+[${CLOSERS}]*|\\n)?\\s*`,
+  "g",
+);
 
 // The text cut into sentences, each keeping the white space after it, so
 // that joined again they give the text back.
 export function splitSentences(text: string): string[] {
-  const sentences: string[] = [];
-  let start = 0;
-  let index = 0;
-  while (index < text.length) {
-    let end = sentenceEnd(text, index);
-    if (end < 0) {
-      index += 1;
-      continue;
-    }
-    while (end < text.length && SPACE.test(text[end])) end += 1;
-    sentences.push(text.slice(start, end));
-    start = index = end;
-  }
-  if (start < text.length) sentences.push(text.slice(start));
-  return sentences;
+  return (text.match(SENTENCE) ?? []).filter((sentence) => sentence !== "");
 }
 
 // Two sentences are taken for one rewritten when at least this share of
