@@ -99,6 +99,22 @@ describe("comparing two versions", () => {
       29,
       10,
     ],
+    [
+      "a sentence added at the end of a paragraph, the line break untouched",
+      "他许久没有说话。\n\n风起了。",
+      "他许久没有说话。又一句。\n\n风起了。",
+      "他许久没有说话。<ins>又一句。</ins>\n\n风起了。",
+      4,
+      0,
+    ],
+    [
+      "an English sentence added, the spaces untouched",
+      "It rained. We left.",
+      "It rained. Nobody spoke. We left.",
+      "It rained. <ins>Nobody spoke. </ins>We left.",
+      12,
+      0,
+    ],
     ["empty, then text", "", "新的一段。", "<ins>新的一段。</ins>", 5, 0],
     ["text, then empty", "旧的。", "", "<del>旧的。</del>", 0, 3],
     [
@@ -155,8 +171,8 @@ describe("granularity", () => {
 
   it.each<[string, string[]]>([
     ["他说：“走吧。”然后走了。", ["他说：“走吧。”", "然后走了。"]],
-    ["Pi is 3.14. Really? Yes!", ["Pi is 3.14. ", "Really? ", "Yes!"]],
-    ["第一行\n第二行……\n\n第三段", ["第一行\n", "第二行……\n\n", "第三段"]],
+    ["Pi is 3.14. Really? Yes!", ["Pi is 3.14.", " ", "Really?", " ", "Yes!"]],
+    ["第一行\n第二行……\n\n第三段", ["第一行", "\n", "第二行……", "\n\n", "第三段"]],
     ["no end mark", ["no end mark"]],
   ])("sentences of %j", (text, expected) => {
     expect(splitSentences(text)).toEqual(expected);

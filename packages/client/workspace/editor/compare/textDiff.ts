@@ -37,6 +37,7 @@ export function tokenize(text: string): string[] {
 }
 
 const BLANK = /^\s*$/;
+const TRAILING_SPACE = /\s+$/;
 const CLOSERS = "”’」』）)\"'》】\\]";
 // A sentence: anything up to an end mark (with the closing quotes after it)
 // or a line break, then the white space that follows. A full stop ends one
@@ -46,10 +47,18 @@ const SENTENCE = new RegExp(
   "g",
 );
 
-// The text cut into sentences, each keeping the white space after it, so
-// that joined again they give the text back.
+// The text cut into sentences and the runs of white space between them, so
+// that joined again they give the text back. The white space stands apart so
+// that a sentence added before a line break changes nothing around it.
 export function splitSentences(text: string): string[] {
-  return (text.match(SENTENCE) ?? []).filter((sentence) => sentence !== "");
+  const pieces: string[] = [];
+  for (const sentence of text.match(SENTENCE) ?? []) {
+    const space = TRAILING_SPACE.exec(sentence)?.[0] ?? "";
+    const body = sentence.slice(0, sentence.length - space.length);
+    if (body) pieces.push(body);
+    if (space) pieces.push(space);
+  }
+  return pieces;
 }
 
 // Two sentences are taken for one rewritten when at least this share of
