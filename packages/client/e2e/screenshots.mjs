@@ -204,7 +204,9 @@ try {
     ["light", {}],
     ["en-dark", { locale: "en-US", colorScheme: "dark" }],
   ]) {
-    await shoot(`editor-version-chosen-${name}`, editorAddress, options, async (page) => {
+    // A work of its own: making a version current changes what later shots open.
+    const address = `/#/pages/edit/index?docId=${await createEditorWork()}`;
+    await shoot(`editor-version-chosen-${name}`, address, options, async (page) => {
       await compareOldest("inline")(page);
       await page.locator(".comparison-make-current").click();
       await page.locator(".toast-panel button").waitFor();
