@@ -2,15 +2,11 @@
 // shared fake AI service: a review from the click to the stored answer, a
 // follow-up, another answer, a stop, closing a conversation, a failure.
 import assert from "node:assert/strict";
-import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { fileURLToPath } from "node:url";
 import { callApi } from "./harness/api.mjs";
 import { launchBrowser, openPage } from "./harness/browser.mjs";
+import { startAiService } from "./harness/fakeAi.mjs";
 import { startServer } from "./harness/server.mjs";
-
-const repoDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
-const { startFakeAi } = await import(path.join(repoDir, "testing/fake-ai/server.mjs"));
 
 let server;
 let browser;
@@ -19,19 +15,16 @@ let fake;
 before(async () => {
   server = await startServer();
   browser = await launchBrowser();
-  fake = await startFakeAi(0);
-  await useModel("fake-normal");
+  fake = await startAiService(server);
 });
 
 after(async () => {
   await browser?.close();
   await server?.stop();
-  await new Promise((resolve) => fake?.server.close(resolve));
+  await fake?.stop();
 });
 
-function useModel(model) {
-  return callApi(server, "settings.update", { apiBaseUrl: `http://127.0.0.1:${fake.port}/v1`, model });
-}
+const useModel = (model) => fake.useModel(model);
 
 const upstreamRequests = async () => (await fetch(`http://127.0.0.1:${fake.port}/requests`)).json();
 

@@ -3,15 +3,11 @@
 // current one, reads it side by side, makes the first current again (and
 // undoes it), then sees what changed since the AI editor's review.
 import assert from "node:assert/strict";
-import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { fileURLToPath } from "node:url";
 import { callApi, createParagraph } from "./harness/api.mjs";
 import { launchBrowser, openPage } from "./harness/browser.mjs";
+import { startAiService } from "./harness/fakeAi.mjs";
 import { startServer } from "./harness/server.mjs";
-
-const repoDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
-const { startFakeAi } = await import(path.join(repoDir, "testing/fake-ai/server.mjs"));
 
 let server;
 let browser;
@@ -20,17 +16,13 @@ let fake;
 before(async () => {
   server = await startServer();
   browser = await launchBrowser();
-  fake = await startFakeAi(0);
-  await callApi(server, "settings.update", {
-    apiBaseUrl: `http://127.0.0.1:${fake.port}/v1`,
-    model: "fake-normal",
-  });
+  fake = await startAiService(server);
 });
 
 after(async () => {
   await browser?.close();
   await server?.stop();
-  await new Promise((resolve) => fake?.server.close(resolve));
+  await fake?.stop();
 });
 
 const text = (page) => page.locator(".editor-textarea textarea");

@@ -82,17 +82,8 @@ describe("toast", () => {
     unsubscribeBroken();
     expect(heard).toEqual(["已保存", "(none)"]);
   });
-});
 
-describe("a toast with an action", () => {
-  beforeEach(() => {
-    vi.useFakeTimers();
-    showToast("reset", 1);
-    vi.advanceTimersByTime(1);
-  });
-  afterEach(() => vi.useRealTimers());
-
-  it("carries its button for 6 s", () => {
+  it("carries an action's button for 6 s", () => {
     const run = vi.fn();
     showActionToast("当前版本已改为 09:05", { label: "撤销", run });
     expect(getToast()).toMatchObject({ kind: "info", duration: 6000, action: { label: "撤销" } });
