@@ -5,8 +5,9 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { callApi, createParagraph } from "./harness/api.mjs";
+import { accessibilityViolations } from "./harness/axe.mjs";
 import { launchBrowser, openPage } from "./harness/browser.mjs";
-import { startAiService } from "./harness/fakeAi.mjs";
+import { startFakeAiFor } from "./harness/fakeAi.mjs";
 import { startServer } from "./harness/server.mjs";
 
 let server;
@@ -16,7 +17,7 @@ let fake;
 before(async () => {
   server = await startServer();
   browser = await launchBrowser();
-  fake = await startAiService(server);
+  fake = await startFakeAiFor(server);
 });
 
 after(async () => {
@@ -130,7 +131,9 @@ describe("comparing versions", () => {
       const oldest = (await callApi(server, "paragraphDrafts.list", { ...ids })).at(-1).id;
       assert.equal((await paragraphRecord(ids)).currentDraftId, oldest);
 
-      // The toast's undo brings the newest back as current.
+      // The toast's undo brings the newest back as current; axe finds no fault
+      // in the toast and its button.
+      assert.deepEqual(await accessibilityViolations(page), []);
       await toast(page).getByRole("button", { name: "撤销" }).click();
       await versionTabs(page).first().locator(".version-current-mark").waitFor();
       assert.equal(await text(page).inputValue(), "清早出门，雾很浓。路上一个人也没有。");
@@ -148,7 +151,7 @@ describe("comparing versions", () => {
       await page.getByRole("button", { name: "审阅" }).click();
       const panel = page.locator(".ai-panel");
       await panel.locator(".md-content li").first().waitFor();
-      await page.getByRole("button", { name: "send" }).waitFor();
+      await panel.getByRole("button", { name: "发送" }).waitFor();
       assert.equal(await panel.getByRole("button", { name: "自审阅以来的修改" }).count(), 0);
 
       // A new version: the review stays at hand, marked as about the one before.

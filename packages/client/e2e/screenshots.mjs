@@ -40,7 +40,7 @@ async function createWorks() {
 }
 
 const openSettings = async (page) => {
-  await page.getByRole("button", { name: "settings" }).click();
+  await page.getByRole("button", { name: /^(设置|Settings)$/ }).click();
   await page.locator(".settings-dialog [data-section=api] .sel-trigger").first().waitFor();
 };
 
@@ -264,6 +264,29 @@ try {
       await page.locator(".sidebar").waitFor();
     },
   );
+  // The keyboard's focus ring, the AI panel's first-use hint and the home
+  // page's gear, in both languages and both themes; and a window just wide
+  // enough (960 px) for the wide arrangement.
+  for (const locale of ["zh-CN", "en-US"]) {
+    for (const colorScheme of ["light", "dark"]) {
+      const options = { locale, colorScheme };
+      const name = `${locale.slice(0, 2)}-${colorScheme}`;
+      await shoot(`keyboard-home-${name}`, "/", options, async (page) => {
+        await page.locator(".doc-card").first().waitFor();
+        for (let step = 0; step < 4; step++) await page.keyboard.press("Tab");
+      });
+      await shoot(`keyboard-editor-${name}`, editorAddress, options, async (page) => {
+        await writeIn("雨夜")(page);
+        await page.keyboard.press("F6");
+      });
+      await shoot(
+        `editor-960-${name}`,
+        editorAddress,
+        { ...options, viewport: { width: 960, height: 700 } },
+        writeIn("雨夜"),
+      );
+    }
+  }
 } finally {
   await browser.close();
   await server.stop();

@@ -29,7 +29,7 @@ async function openWithGear() {
 }
 
 async function openDialog(page) {
-  await page.getByRole("button", { name: "settings" }).click();
+  await page.getByRole("button", { name: "设置", exact: true }).click();
   const dialog = page.locator(".settings-dialog");
   await dialog.locator("[data-section=api] .sel-trigger").first().waitFor();
   return dialog;
@@ -59,7 +59,7 @@ describe("the AI service", () => {
       assert.equal(stored.apiBaseUrl, "https://api.deepseek.com");
       assert.equal(stored.apiKey, "sk-…4321");
 
-      await dialog.getByRole("button", { name: "close" }).click();
+      await dialog.getByRole("button", { name: "关闭", exact: true }).click();
       await dialog.waitFor({ state: "detached" });
       dialog = await openDialog(page);
       const key = dialog.locator('[data-section=api] input[type="password"]');

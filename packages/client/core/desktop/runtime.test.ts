@@ -140,13 +140,9 @@ describe("keys and shell events", () => {
     expect(dialog.settingsDialogStore.getState().open).toBe(false);
   });
 
-  it("Escape closes the dialog without taking the key, and / alone does nothing", async () => {
+  it("/ alone does nothing", async () => {
     const { dialog } = await startDesktop(async () => null);
     expect(press({ key: "/" }).defaultPrevented).toBe(false);
-    expect(dialog.settingsDialogStore.getState().open).toBe(false);
-    dialog.openSettingsDialog();
-    const escape = press({ key: "Escape" });
-    expect(escape.defaultPrevented).toBe(false);
     expect(dialog.settingsDialogStore.getState().open).toBe(false);
   });
 

@@ -115,7 +115,6 @@ function onKeyDown(event: KeyboardEvent): void {
     event.preventDefault();
     if (settingsDialogStore.getState().open) closeSettingsDialog();
     else openSettingsDialog();
-    return;
   }
-  if (event.key === "Escape") closeSettingsDialog();
+  // Escape is the dialog's own: it closes whichever dialog is on top.
 }

@@ -75,32 +75,47 @@ export function DataDirSection() {
       <div className="settings-intro">{t("settings.dataDirHint")}</div>
 
       <Field label={t("settings.dataDirCurrent")}>
-        <div className="settings-path" data-testid="current-data-dir">
-          {currentDir || "—"}
-        </div>
+        {(labelId) => (
+          <div className="settings-path" data-testid="current-data-dir" aria-labelledby={labelId} role="note">
+            {currentDir || "—"}
+          </div>
+        )}
       </Field>
 
       <Field label={t("settings.dataDirNew")}>
-        <div className="flex items-center gap-2">
-          <div className="flex-1">
-            <Input
-              value={newPath}
-              placeholder="/path/to/your/data"
-              onChange={setNewPath}
-              onEnter={() => void save()}
-            />
-          </div>
-          {canPick ? (
-            <Button variant="outline" size="sm" onClick={() => void browse()}>
-              {t("settings.dataDirPick")}
-            </Button>
-          ) : null}
-        </div>
-        <Hint>{t("settings.dataDirPersistHint")}</Hint>
+        {(labelId) => (
+          <>
+            <div className="flex items-center gap-2">
+              <div className="flex-1">
+                <Input
+                  labelledBy={labelId}
+                  value={newPath}
+                  placeholder="/path/to/your/data"
+                  onChange={setNewPath}
+                  onEnter={() => void save()}
+                />
+              </div>
+              {canPick ? (
+                <Button variant="outline" size="sm" onClick={() => void browse()}>
+                  {t("settings.dataDirPick")}
+                </Button>
+              ) : null}
+            </div>
+            <Hint>{t("settings.dataDirPersistHint")}</Hint>
+          </>
+        )}
       </Field>
 
-      {errorText ? <div className="settings-error">{errorText}</div> : null}
-      {saved ? <div className="settings-saved">{t("settings.dataDirSaved")}</div> : null}
+      {errorText ? (
+        <div className="settings-error" role="alert">
+          {errorText}
+        </div>
+      ) : null}
+      {saved ? (
+        <div className="settings-saved" role="status">
+          {t("settings.dataDirSaved")}
+        </div>
+      ) : null}
       <div className="settings-actions">
         <Button disabled={saving || !newPath.trim()} onClick={() => void save()}>
           {saving ? t("common.loading") : t("settings.dataDirSave")}

@@ -1,8 +1,9 @@
-import { Fragment, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 import { useT } from "../i18n/useT";
 import { Button } from "./Button";
-import { cn } from "./cn";
 import { Dialog } from "./Dialog";
+import { focusIfPresent } from "./focus";
+import { Menu, type MenuAction, type MenuEntry } from "./Menu";
 import "./tabs.css";
 
 export type TabMenuAction = "right" | "others";
@@ -15,14 +16,6 @@ export interface TabMenuState {
   action: TabMenuAction;
 }
 
-// A choice a tab bar adds above the closing ones.
-export interface TabMenuItem {
-  key: string;
-  label: string;
-  disabled?: boolean;
-  onSelect: () => void;
-}
-
 interface TabContextMenuProps {
   state: TabMenuState | null;
   total: number;
@@ -30,9 +23,12 @@ interface TabContextMenuProps {
   onChange: (state: TabMenuState | null) => void;
   onCloseRight: (index: number) => void;
   onCloseOthers: (index: number) => void;
-  items?: readonly TabMenuItem[];
-  // Gives the keyboard back to the tab when the menu closes without a choice.
-  returnFocus?: () => void;
+  // The tab the menu was opened on: the focus goes back there.
+  anchor: RefObject<HTMLElement | null>;
+  // The menu's name for screen readers.
+  label?: string;
+  // Choices a tab bar adds above the closing ones.
+  items?: readonly MenuAction[];
 }
 
 const EDGE_GAP = 8;
@@ -53,8 +49,8 @@ export function tabMenuCounts(total: number, index: number): Record<TabMenuActio
   return { right: total - index - 1, others: total - 1 };
 }
 
-// The right-click menu of a tab bar: close the tabs to the right or all the
-// others, each behind a confirmation.
+// The right-click menu of a tab bar: the bar's own choices, then close the
+// tabs to the right or all the others, each behind a confirmation.
 export function TabContextMenu({
   state,
   total,
@@ -62,8 +58,9 @@ export function TabContextMenu({
   onChange,
   onCloseRight,
   onCloseOthers,
+  anchor,
+  label,
   items = [],
-  returnFocus,
 }: TabContextMenuProps) {
   const t = useT();
   const panel = useRef<HTMLDivElement>(null);
@@ -92,12 +89,6 @@ export function TabContextMenu({
       ),
     );
   }, [stage, x, y]);
-
-  // The keyboard starts on the first choice it can take.
-  useEffect(() => {
-    if (stage !== "menu") return;
-    panel.current?.querySelector<HTMLElement>('[role="menuitem"]:not([aria-disabled="true"])')?.focus();
-  }, [stage]);
 
   // Captured, so it runs before the clicked element's own handler.
   useEffect(() => {
@@ -152,65 +143,28 @@ export function TabContextMenu({
     );
   }
 
-  const rows: TabMenuItem[] = [
-    ...items,
-    ...(["right", "others"] as const).map((action) => ({
-      key: action,
-      label: labels[action],
-      disabled: counts[action] <= 0,
-      onSelect: () => onChange({ ...state, stage: "confirm", action }),
-    })),
-  ];
-  const choose = (row: TabMenuItem) => {
-    if (row.disabled) return;
-    if (items.includes(row)) onChange(null);
-    row.onSelect();
-  };
-  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    if (event.key === "Escape" || event.key === "Tab") {
-      event.preventDefault();
-      onChange(null);
-      returnFocus?.();
-      return;
-    }
-    if (event.key !== "ArrowDown" && event.key !== "ArrowUp") return;
-    event.preventDefault();
-    const enabled = Array.from(
-      panel.current?.querySelectorAll<HTMLElement>('[role="menuitem"]:not([aria-disabled="true"])') ?? [],
-    );
-    const at = enabled.indexOf(document.activeElement as HTMLElement);
-    const step = event.key === "ArrowDown" ? 1 : -1;
-    enabled[(at + step + enabled.length) % enabled.length]?.focus();
-  };
+  const closing: MenuEntry[] = (["right", "others"] as const).map((action) => ({
+    label: labels[action],
+    disabled: counts[action] <= 0,
+    keepOpen: true,
+    onSelect: () => {
+      // The confirmation gives the focus back to the tab when it closes.
+      focusIfPresent(anchor.current);
+      onChange({ ...state, stage: "confirm", action });
+    },
+  }));
 
   return (
-    <div
-      ref={panel}
+    <Menu
+      panelRef={panel}
+      anchor={anchor}
+      label={label}
       className="tab-menu"
-      role="menu"
+      // The captured click listener above closes it on outside clicks.
+      maskClassName={null}
       style={{ left: placed?.left ?? state.x, top: placed?.top ?? state.y }}
-      onClick={(event) => event.stopPropagation()}
-      onKeyDown={onKeyDown}
-    >
-      {rows.map((row, index) => (
-        <Fragment key={row.key}>
-          {index === items.length && items.length > 0 ? <div className="menu-sep" role="separator" /> : null}
-          <div
-            role="menuitem"
-            tabIndex={-1}
-            aria-disabled={row.disabled || undefined}
-            className={cn("menu-item", row.disabled && "menu-item-disabled")}
-            onClick={() => choose(row)}
-            onKeyDown={(event) => {
-              if (event.key !== "Enter" && event.key !== " ") return;
-              event.preventDefault();
-              choose(row);
-            }}
-          >
-            {row.label}
-          </div>
-        </Fragment>
-      ))}
-    </div>
+      onClose={() => onChange(null)}
+      entries={[...items, ...(items.length > 0 ? [{ separator: true } as const] : []), ...closing]}
+    />
   );
 }

@@ -1,9 +1,10 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useStore } from "zustand";
 import { useLanguage, useT } from "../../core/i18n/useT";
-import { usePageQuery } from "../../core/router/hooks";
+import { usePageQuery, usePageVisible } from "../../core/router/hooks";
 import { redirectTo } from "../../core/router/router";
 import { rpc } from "../../core/rpc/rpc";
+import { anyDialogOpen } from "../../core/ui/focus";
 import { pageVariantStore } from "../../core/ui/pageVariant";
 import { targetKeyOf } from "../../data/draft/target";
 import { useDraftManager } from "../../data/draft/useDraftManager";
@@ -132,7 +133,14 @@ export function DocumentEditPage() {
   }, [seq, docId]);
   const onAutoSubmitDone = useCallback(() => setAutoSubmit(false), []);
 
-  const { viewTitle, pageTitle } = viewTitles(doc, mode.view, drafts.chapters, template, language);
+  const { viewTitle, pageTitle, paragraphTitle } = viewTitles(
+    doc,
+    mode.view,
+    drafts.chapters,
+    drafts.paragraphsByChapter,
+    template,
+    language,
+  );
   useEffect(() => {
     pageVariantStore.getState().setBreadcrumb(pageTitle);
     document.title = pageTitle;
@@ -144,6 +152,52 @@ export function DocumentEditPage() {
   useEffect(() => {
     latestDirty.current = dirty;
   });
+  // Ctrl+S saves the text being edited, wherever the focus is on the page.
+  const canSave = mode.isEditable && dirty && !saving;
+  const latestCanSave = useRef({ canSave, doSave });
+  useEffect(() => {
+    latestCanSave.current = { canSave, doSave };
+  });
+  const visible = usePageVisible();
+  useEffect(() => {
+    if (!visible) return;
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (!(event.ctrlKey || event.metaKey) || event.altKey || event.key.toLowerCase() !== "s") return;
+      // Never the web view's own "save page".
+      event.preventDefault();
+      if (anyDialogOpen() || !latestCanSave.current.canSave) return;
+      void latestCanSave.current.doSave();
+    };
+    document.addEventListener("keydown", onKeyDown);
+    return () => document.removeEventListener("keydown", onKeyDown);
+  }, [visible]);
+
+  // A paragraph just created opens for writing, the caret in its text.
+  const [focusRequest, setFocusRequest] = useState(0);
+  const { handleSelectParagraph } = guard;
+  const onParagraphCreated = useCallback(
+    (chapterId: string, paragraphId: string) => {
+      handleSelectParagraph(chapterId, paragraphId);
+      setFocusRequest((count) => count + 1);
+    },
+    [handleSelectParagraph],
+  );
+
+  // A work opened afresh: the focus starts in its outline (on "+ New chapter…"
+  // while it has none), not on the page body.
+  const startedFocus = useRef(false);
+  useEffect(() => {
+    if (booting || startedFocus.current) return;
+    startedFocus.current = true;
+    const active = document.activeElement;
+    if (active && active !== document.body) return;
+    const sidebar = document.querySelector<HTMLElement>('.page:not(.hidden) [data-f6-region="sidebar"]');
+    const start =
+      sidebar?.querySelector<HTMLElement>('[role="treeitem"][tabindex="0"]') ??
+      sidebar?.querySelector<HTMLElement>(".sidebar-chapters > .create-row");
+    start?.focus();
+  });
+
   const onNavigateHome = useCallback(() => {
     if (latestDirty.current) {
       setPendingTarget({ type: "home" });
@@ -157,6 +211,7 @@ export function DocumentEditPage() {
     return (
       <LayoutShell
         variant="editor"
+        heading={pageTitle}
         editor={
           <div className="flex flex-col flex-1 items-center justify-center gap-2">
             <div className="spinner" />
@@ -171,6 +226,7 @@ export function DocumentEditPage() {
   return (
     <LayoutShell
       variant="editor"
+      heading={pageTitle}
       sidebar={
         <Sidebar
           docId={docId}
@@ -187,6 +243,7 @@ export function DocumentEditPage() {
           onSelectAttachment={guard.handleSelectAttachment}
           onSelectFullText={guard.handleSelectFullText}
           onDocumentChange={setDoc}
+          onParagraphCreated={onParagraphCreated}
         />
       }
       editor={
@@ -214,6 +271,10 @@ export function DocumentEditPage() {
           saving={saving}
           doSave={doSave}
           viewTitle={mode.isEditable ? undefined : viewTitle}
+          textLabel={
+            editingAttachmentId ? attachmentName(template, editingAttachmentId, language) : paragraphTitle
+          }
+          focusRequest={focusRequest}
         />
       }
       ai={

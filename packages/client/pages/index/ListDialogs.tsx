@@ -9,15 +9,23 @@ export function DeleteDialog({
   deleting,
   onClose,
   onConfirm,
+  returnFocus,
 }: {
   target: Document | undefined;
   deleting: boolean;
   onClose: () => void;
   onConfirm: () => void;
+  returnFocus: () => Element | null | undefined;
 }) {
   const t = useT();
   return (
-    <Dialog open={Boolean(target)} title={t("doc.deleteTitle")} onClose={onClose} className="list-dialog">
+    <Dialog
+      open={Boolean(target)}
+      title={t("doc.deleteTitle")}
+      onClose={onClose}
+      className="list-dialog"
+      returnFocus={returnFocus}
+    >
       <p className="dialog-text">{t("doc.deleteConfirm", { title: target?.title ?? "" })}</p>
       <div className="dialog-actions">
         <Button variant="ghost" disabled={deleting} onClick={onClose}>
@@ -53,6 +61,7 @@ export function ImportTextDialog({
     <Dialog open={open} title={t("home.importText")} onClose={onClose} className="list-dialog">
       <textarea
         className="import-textarea"
+        aria-label={t("home.importText")}
         value={text}
         placeholder={t("home.importTextPlaceholder")}
         onChange={(event) => onChange(event.target.value)}
@@ -85,7 +94,14 @@ export function RenameDialog({
   const t = useT();
   return (
     <Dialog open={Boolean(target)} title={t("common.rename")} onClose={onClose} className="list-dialog">
-      <Input value={text} placeholder={t("doc.newTitle")} onChange={onChange} onEnter={onSave} focus />
+      <Input
+        value={text}
+        label={t("home.titleLabel")}
+        placeholder={t("doc.newTitle")}
+        onChange={onChange}
+        onEnter={onSave}
+        focus
+      />
       <div className="dialog-actions">
         <Button variant="ghost" onClick={onClose}>
           {t("common.cancel")}

@@ -1,4 +1,4 @@
-import { Suspense, lazy, useEffect, useRef, useState } from "react";
+import { Suspense, lazy, useEffect, useId, useRef, useState } from "react";
 import { localize, type LocalizedText } from "../../core/i18n/t";
 import { useLanguage, useT } from "../../core/i18n/useT";
 import { usePageVisible } from "../../core/router/hooks";
@@ -92,6 +92,9 @@ export function DocumentListPage() {
 
   const template = templates.find((entry) => entry.id === templateId);
   const ready = Boolean(template) && title.trim() !== "";
+  // A disabled button says what it waits for.
+  const hintId = useId();
+  const waitsFor = ready ? undefined : hintId;
 
   useEffect(() => {
     loadAll();
@@ -246,22 +249,37 @@ export function DocumentListPage() {
           <div className="create-title">
             <Input
               value={title}
+              label={t("home.titleLabel")}
               placeholder={t("doc.newTitle")}
               onChange={setTitle}
               onEnter={() => void create()}
             />
           </div>
-          <Button disabled={creating || !ready} onClick={() => void create()}>
+          <Button disabled={creating || !ready} aria-describedby={waitsFor} onClick={() => void create()}>
             {t("doc.create")}
           </Button>
-          <Button variant="outline" disabled={importing || !ready} onClick={() => setImportOpen(true)}>
+          <Button
+            variant="outline"
+            disabled={importing || !ready}
+            aria-describedby={waitsFor}
+            onClick={() => setImportOpen(true)}
+          >
             {importing ? t("home.importing") : t("home.importText")}
           </Button>
-          <Button variant="outline" disabled={importing || !ready} onClick={() => void importFile()}>
+          <Button
+            variant="outline"
+            disabled={importing || !ready}
+            aria-describedby={waitsFor}
+            onClick={() => void importFile()}
+          >
             {t("home.importFile")}
           </Button>
         </div>
-        {ready ? null : <div className="create-hint">{t("home.importPrereq")}</div>}
+        {ready ? null : (
+          <div className="create-hint" id={hintId}>
+            {t("home.importPrereq")}
+          </div>
+        )}
       </section>
 
       <section className="works-card">
@@ -308,10 +326,15 @@ export function DocumentListPage() {
   return (
     <LayoutShell
       variant="home"
+      heading={t("brand.name")}
       content={content}
       footer={<span className="home-footer">{t("footer.copyright")}</span>}
     >
       <DeleteDialog
+        // The deleted card's menu button is gone: the next card's title takes the focus.
+        returnFocus={() =>
+          document.querySelector(".doc-card .doc-open") ?? document.querySelector(".create-title input")
+        }
         target={deleteTarget}
         deleting={deleting}
         onClose={() => setDeleteTarget(undefined)}

@@ -1,10 +1,14 @@
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { flushSync } from "react-dom";
 import { useStore } from "zustand";
 import { useT } from "../../core/i18n/useT";
 import { SlotHost } from "../../core/plugins/SlotHost";
-import { Icon } from "../../core/ui/Icon";
+import { ErrCode } from "../../core/rpc/errCodes";
+import { launchSettings } from "../../core/settings/launchSettings";
+import { Button } from "../../core/ui/Button";
+import { IconButton } from "../../core/ui/IconButton";
 import { TabContextMenu, type TabMenuState } from "../../core/ui/TabContextMenu";
+import { tabElementId } from "../../core/ui/TabStrip";
 import { Textarea } from "../../core/ui/Textarea";
 import {
   registerControls,
@@ -34,6 +38,13 @@ export type { AiPanelProps } from "./subject";
 const NO_VERSIONS: NonNullable<AiPanelProps["versions"]> = [];
 const NO_TURNS: Turn[] = [];
 const INPUT_MAX_LENGTH = 50000;
+// Failures the writer mends in the settings: the error offers to open them.
+const SETUP_ERRORS: ReadonlySet<string> = new Set<string>([
+  ErrCode.AiNoApiKey,
+  ErrCode.AiNoModel,
+  ErrCode.AiBadBaseUrl,
+  ErrCode.AiUnauthorized,
+]);
 
 // The AI panel's view; its requests run in `aiRequests`, the page's review in `useAutoReview`.
 export function AiPanel(props: AiPanelProps) {
@@ -46,7 +57,11 @@ export function AiPanel(props: AiPanelProps) {
 
   // Each piece is painted before the next one is read.
   const [requests] = useState(() => createAiRequests((update) => flushSync(update)));
-  const { chosenId, streams, retrying, closing, error, streamThinkingOpen } = useStore(requests.store);
+  const { chosenId, streams, retrying, closing, error, errorCode, streamThinkingOpen, announcement } =
+    useStore(requests.store);
+  const ids = useId();
+  const tabIds = `${ids}-conversations`;
+  const bodyId = `${ids}-turns`;
 
   const stored = useConversationList(docId, parentId, type, draftId, versions);
   const turnsByConversation = useConversationStore((state) => state.turns);
@@ -54,6 +69,7 @@ export function AiPanel(props: AiPanelProps) {
 
   const [openThinking, setOpenThinking] = useState<ReadonlySet<string>>(new Set());
   const [menu, setMenu] = useState<TabMenuState | null>(null);
+  const menuAnchor = useRef<HTMLElement | null>(null);
 
   const stick = useRef(true);
   const skipNextScroll = useRef(false);
@@ -176,9 +192,14 @@ export function AiPanel(props: AiPanelProps) {
       <ConversationTabs
         conversations={conversations}
         activeId={activeId}
+        idBase={tabIds}
+        panelId={bodyId}
         onActivate={requests.choose}
         onClose={closeConversation}
-        onMenu={setMenu}
+        onMenu={(state, anchor) => {
+          menuAnchor.current = anchor;
+          setMenu(state);
+        }}
       />
     ) : null;
 
@@ -206,22 +227,43 @@ export function AiPanel(props: AiPanelProps) {
         slot="aipanel.body"
         ctx={slotContext}
         defaults={
-          <div className="ai-panel-body">
+          <div
+            className="ai-panel-body"
+            id={bodyId}
+            // Focusable, so the keyboard can scroll a long answer.
+            tabIndex={0}
+            {...(tabs && activeId
+              ? { role: "tabpanel", "aria-labelledby": tabElementId(tabIds, activeId) }
+              : { role: "region", "aria-label": t("ai.label") })}
+          >
             {error && (
-              <div className="ai-error-box">
+              <div className="ai-error-box" role="alert">
                 <div className="font-medium text-destructive">{t("ai.requestFailed")}</div>
                 <div className="ai-error-text text-destructive">{error}</div>
-                <button
-                  type="button"
-                  className="ai-error-close text-xs underline"
-                  onClick={requests.clearError}
-                >
-                  {` ${t("common.close")} `}
-                </button>
+                <div className="flex items-center gap-2 mt-2">
+                  {errorCode && SETUP_ERRORS.has(errorCode) ? (
+                    <Button variant="outline" size="sm" onClick={launchSettings}>
+                      {t("common.openSettings")}
+                    </Button>
+                  ) : null}
+                  <button
+                    type="button"
+                    className="ai-error-close text-xs underline"
+                    onClick={requests.clearError}
+                  >
+                    {` ${t("common.close")} `}
+                  </button>
+                </div>
               </div>
             )}
             {!activeId && turns.length === 0 && !error && (
-              <div className="ai-empty text-sm font-medium text-muted">{t("ai.assistant")}</div>
+              <div className="ai-empty">
+                <div className="text-sm font-medium text-muted">{t("ai.assistant")}</div>
+                <p className="ai-empty-hint text-sm text-muted">{t("ai.setupHint")}</p>
+                <Button variant="outline" size="sm" onClick={launchSettings}>
+                  {t("common.openSettings")}
+                </Button>
+              </div>
             )}
             {turns.map((turn) => (
               <TurnRow
@@ -267,6 +309,8 @@ export function AiPanel(props: AiPanelProps) {
                 defaults={
                   <Textarea
                     className="text-sm resize-none ai-panel-input"
+                    label={t("ai.questionLabel")}
+                    regionTarget
                     autoHeight
                     value={input}
                     onChange={setInput}
@@ -282,23 +326,29 @@ export function AiPanel(props: AiPanelProps) {
               slot="aipanel.foot.right"
               ctx={slotContext}
               defaults={
-                <button
-                  type="button"
+                <IconButton
                   className="btn btn-primary ai-send"
-                  aria-label={activeStreaming ? "stop" : "send"}
+                  icon={activeStreaming ? "stop" : "send"}
+                  size={18}
+                  label={activeStreaming ? t("ai.stop") : t("ai.send")}
+                  shortcut={activeStreaming ? undefined : "Enter"}
                   onClick={activeStreaming ? handleAbort : handleSend}
-                >
-                  <Icon name={activeStreaming ? "stop" : "send"} size={18} />
-                </button>
+                />
               }
             />
           </div>
         }
       />
+      {/* Said once when an answer starts and once when it ends, never per piece. */}
+      <div className="sr-only" role="status" aria-live="polite">
+        {announcement}
+      </div>
       <TabContextMenu
         state={menu}
         total={conversations.length}
         noun={t("tabMenu.nounConversation")}
+        anchor={menuAnchor}
+        label={t("ai.conversations")}
         onChange={setMenu}
         onCloseRight={(index) =>
           conversations.slice(index + 1).forEach((entry) => closeConversation(entry.id))

@@ -20,6 +20,8 @@ function renderTabs(overrides: Partial<Parameters<typeof DraftTabs>[0]> = {}) {
     onDeleteMany: vi.fn(),
     hasMore: false,
     onExpand: vi.fn(),
+    idBase: "versions",
+    panelId: "text",
     ...overrides,
   };
   const view = render(<DraftTabs {...props} />);
@@ -74,7 +76,7 @@ describe("deleting versions", () => {
   it("shows the expand tab after the versions; it opens no tab menu", () => {
     const { container, props } = renderTabs({ hasMore: true });
     const more = container.querySelector(".tab-more")!;
-    expect(more.previousElementSibling?.getAttribute("data-version-tab")).toBe("2");
+    expect(more.previousElementSibling?.lastElementChild?.getAttribute("data-version-tab")).toBe("2");
     fireEvent.contextMenu(more);
     expect(container.ownerDocument.querySelector(".tab-menu")).toBeNull();
     fireEvent.click(more);

@@ -1,4 +1,3 @@
-import { useEffect, useRef } from "react";
 import { useT } from "../../../core/i18n/useT";
 import { Dialog } from "../../../core/ui/Dialog";
 
@@ -25,23 +24,11 @@ export function VersionPicker<V extends PickedVersion>({
   onClose,
 }: VersionPickerProps<V>) {
   const t = useT();
-  const list = useRef<HTMLDivElement>(null);
-
-  useEffect(() => {
-    list.current?.querySelector("button")?.focus();
-  }, []);
 
   return (
     <Dialog open title={t("compare.pickTitle")} onClose={onClose}>
-      <div
-        ref={list}
-        className="version-picker flex flex-col gap-1"
-        onKeyDown={(event) => {
-          if (event.key !== "Escape") return;
-          event.preventDefault();
-          onClose();
-        }}
-      >
+      {/* The dialog starts on the first version and closes on Escape. */}
+      <div className="version-picker flex flex-col gap-1">
         {versions.map((version) => (
           <button
             key={version.id}
