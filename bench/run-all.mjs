@@ -23,6 +23,7 @@ function benches(server, buildDir) {
     node("client-load", server),
     node("client-boot", server),
     node("editor-typing", server),
+    node("compare", server),
     node("snapshot-store", server),
     node("ai-render"),
     { name: "shell-start", command: path.join(here, "shell-start", "run"), args: [buildDir] },

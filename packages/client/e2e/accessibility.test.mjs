@@ -1,6 +1,7 @@
 // Every screen a writer meets first, judged by axe-core against the WCAG 2.1
 // A and AA rules, in both languages and both themes: the home page, the
-// editor with versions, the settings dialog and the AI panel with an answer.
+// editor with versions, a version tab's menu, the comparison of two versions
+// (inline and side by side), the settings dialog and the AI panel with an answer.
 // Each also has the page's language, its landmarks and one first-level heading.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
@@ -33,11 +34,18 @@ after(async () => {
   await fake?.stop();
 });
 
+const ZH_TEXTS = { settings: "设置", review: "审阅", compare: "与当前版本比较", sideBySide: "并排" };
+const EN_TEXTS = {
+  settings: "Settings",
+  review: "Review",
+  compare: "Compare with current",
+  sideBySide: "Side by side",
+};
 const VARIANTS = [
-  { locale: "zh-CN", colorScheme: "light", lang: "zh-CN", texts: { settings: "设置", review: "审阅" } },
-  { locale: "zh-CN", colorScheme: "dark", lang: "zh-CN", texts: { settings: "设置", review: "审阅" } },
-  { locale: "en-US", colorScheme: "light", lang: "en", texts: { settings: "Settings", review: "Review" } },
-  { locale: "en-US", colorScheme: "dark", lang: "en", texts: { settings: "Settings", review: "Review" } },
+  { locale: "zh-CN", colorScheme: "light", lang: "zh-CN", texts: ZH_TEXTS },
+  { locale: "zh-CN", colorScheme: "dark", lang: "zh-CN", texts: ZH_TEXTS },
+  { locale: "en-US", colorScheme: "light", lang: "en", texts: EN_TEXTS },
+  { locale: "en-US", colorScheme: "dark", lang: "en", texts: EN_TEXTS },
 ];
 
 async function openParagraph(page) {
@@ -45,6 +53,21 @@ async function openParagraph(page) {
   await page.locator(".chapter-title").first().click();
   await page.locator(".paragraph-label").first().click();
   await page.locator("[data-version-tab]").nth(2).waitFor();
+}
+
+// The oldest version's tab menu, opened from the keyboard.
+async function openOldestTabMenu(page) {
+  await openParagraph(page);
+  await page.locator("[data-version-tab]").nth(2).focus();
+  await page.keyboard.press("Shift+F10");
+  await page.locator(".tab-menu [role=menuitem]").first().waitFor();
+}
+
+// The oldest version compared with the current one, drawn.
+async function openComparison(page, texts) {
+  await openOldestTabMenu(page);
+  await page.getByRole("menuitem", { name: texts.compare }).click();
+  await page.locator(".comparison .diff-change").first().waitFor();
 }
 
 const SCREENS = [
@@ -59,6 +82,28 @@ const SCREENS = [
     address: () => editorAddress,
     landmarks: ["navigation", "main", "complementary", "banner"],
     show: openParagraph,
+  },
+  {
+    name: "a version tab's menu",
+    address: () => editorAddress,
+    landmarks: ["navigation", "main", "complementary", "banner"],
+    show: openOldestTabMenu,
+  },
+  {
+    name: "the comparison of two versions",
+    address: () => editorAddress,
+    landmarks: ["navigation", "main", "complementary", "banner"],
+    show: openComparison,
+  },
+  {
+    name: "the comparison of two versions side by side",
+    address: () => editorAddress,
+    landmarks: ["navigation", "main", "complementary", "banner"],
+    show: async (page, texts) => {
+      await openComparison(page, texts);
+      await page.getByRole("button", { name: texts.sideBySide }).click();
+      await page.locator(".comparison .diff-side .diff-change").first().waitFor();
+    },
   },
   {
     name: "the settings dialog",

@@ -264,6 +264,39 @@ try {
     await page.locator(".paragraph-label", { hasText: "雨夜" }).click();
     await page.locator("[data-version-tab]").nth(1).click({ button: "right" });
   });
+  // The oldest version compared with the current one, from its tab's menu.
+  const compareOldest = (layout) => async (page) => {
+    await page.evaluate(
+      (chosen) => localStorage.setItem("lectorin-compare-layout", JSON.stringify({ data: chosen })),
+      layout,
+    );
+    await page.locator(".chapter-toggle").first().click();
+    await page.locator(".paragraph-label", { hasText: "雨夜" }).click();
+    await page.locator("[data-version-tab]").last().click({ button: "right" });
+    await page.locator(".tab-menu [role=menuitem]").first().click();
+    await page.locator(".comparison .diff-change").first().waitFor();
+  };
+  for (const [name, options] of [
+    ["light", {}],
+    ["dark", { colorScheme: "dark" }],
+    ["en-light", { locale: "en-US" }],
+    ["en-dark", { locale: "en-US", colorScheme: "dark" }],
+  ]) {
+    await shoot(`editor-compare-inline-${name}`, editorAddress, options, compareOldest("inline"));
+    await shoot(`editor-compare-side-${name}`, editorAddress, options, compareOldest("side"));
+  }
+  for (const [name, options] of [
+    ["light", {}],
+    ["en-dark", { locale: "en-US", colorScheme: "dark" }],
+  ]) {
+    // A work of its own: making a version current changes what later shots open.
+    const address = `/#/pages/edit/index?docId=${await createEditorWork()}`;
+    await shoot(`editor-version-chosen-${name}`, address, options, async (page) => {
+      await compareOldest("inline")(page);
+      await page.locator(".comparison-make-current").click();
+      await page.locator(".toast-panel button").waitFor();
+    });
+  }
   await shoot("editor-unsaved", editorAddress, {}, async (page) => {
     await writeIn("雨夜")(page);
     await page.locator(".paragraph-label", { hasText: "旧信" }).click();

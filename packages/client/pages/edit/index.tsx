@@ -6,8 +6,10 @@ import { redirectTo } from "../../core/router/router";
 import { rpc } from "../../core/rpc/rpc";
 import { anyDialogOpen } from "../../core/ui/focus";
 import { pageVariantStore } from "../../core/ui/pageVariant";
+import { targetKeyOf } from "../../data/draft/target";
 import { useDraftManager } from "../../data/draft/useDraftManager";
 import { ensureAttachment, loadTemplates, useAttachmentStore } from "../../data/stores/AttachmentStore";
+import { closeComparison } from "../../data/stores/CompareStore";
 import { syncEditorState } from "../../data/stores/EditorStateStore";
 import { ReviewTriggerStore } from "../../data/stores/ReviewTriggerStore";
 import type { Document } from "../../data/types";
@@ -22,6 +24,7 @@ import { Sidebar } from "../../workspace/sidebar/Sidebar";
 import { AiPanel } from "../../workspace/ai/AiPanel";
 import { attachmentName, viewTitles } from "./titles";
 import { useCloseGuard } from "./useCloseGuard";
+import { useVersionChoice } from "./useVersionChoice";
 import { useViewKeeping } from "./useViewKeeping";
 
 const DEFAULT_TEMPLATE = "novel";
@@ -65,11 +68,16 @@ export function DocumentEditPage() {
   const drafts = useDraftManager(docId, template, mode.view);
   const { dirty, saving, doSave, booting } = drafts;
 
+  const { chooseVersion, setUndo } = useVersionChoice({
+    versions: drafts.activeDrafts,
+    currentId: drafts.activeCurrentDraftId,
+    select: drafts.handleDraftSelect,
+  });
   const guard = useUnsavedGuard({
     dirty,
     doSave,
     setDirty: drafts.setDirty,
-    selectDraft: drafts.handleDraftSelect,
+    selectDraft: chooseVersion,
     deleteDraft: drafts.handleDraftDelete,
     deleteDrafts: drafts.handleDraftsDelete,
     switchToParagraph: mode.switchToParagraph,
@@ -79,6 +87,15 @@ export function DocumentEditPage() {
   });
   useBeforeUnloadGuard(dirty);
   const quit = useCloseGuard({ dirty, flushSnapshot: drafts.flushSnapshot, doSave });
+  // An undo goes through the guard, like the choice it undoes.
+  useEffect(() => setUndo(guard.handleSelectDraft), [setUndo, guard.handleSelectDraft]);
+
+  // A comparison belongs to the text it was opened on.
+  const targetKey = targetKeyOf(mode.view);
+  useEffect(() => {
+    closeComparison();
+  }, [docId, targetKey]);
+  useEffect(() => () => closeComparison(), []);
 
   useEffect(() => {
     syncEditorState(dirty, saving, doSave);
@@ -277,6 +294,7 @@ export function DocumentEditPage() {
           chapterId={viewingChapterId}
           isFullText={viewingFullText}
           draftId={drafts.activeCurrentDraftId || null}
+          versions={drafts.activeDrafts}
           autoSubmit={autoSubmit}
           onAutoSubmitDone={onAutoSubmitDone}
         />
