@@ -94,9 +94,14 @@ describe("the data directory", () => {
       await field.fill(target);
       await section.getByRole("button", { name: "切换并保存" }).click();
       await section.getByText("已保存，重启后生效").waitFor();
-      assert.equal(await section.getByTestId("current-data-dir").textContent(), target);
+      // The directory in use stays in use until the restart; the new one is shown apart.
+      const settings = await callApi(server, "settings.get");
+      assert.equal(settings.dataDir, target);
+      assert.notEqual(settings.dataDirInUse, target);
+      assert.equal(await section.getByTestId("current-data-dir").textContent(), settings.dataDirInUse);
+      assert.equal(await section.getByTestId("next-data-dir").textContent(), target);
+      await section.getByText("下次启动时使用").waitFor();
       assert.equal(await field.inputValue(), "");
-      assert.equal((await callApi(server, "settings.get")).dataDir, target);
       assert.ok(fs.existsSync(target));
     } finally {
       await close();

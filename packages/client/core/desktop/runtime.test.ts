@@ -162,6 +162,24 @@ describe("keys and shell events", () => {
   });
 });
 
+describe("the shell's own events", () => {
+  it("takes the kept notices at start and whenever the shell says there are more", async () => {
+    const { invoke } = await startDesktop(async (command) =>
+      command === "lectorin:notices|take" ? [] : null,
+    );
+    expect(commandsSent(invoke, "lectorin:notices|take")).toHaveLength(1);
+    window.dispatchEvent(new Event("lectorin:notice"));
+    expect(commandsSent(invoke, "lectorin:notices|take")).toHaveLength(2);
+  });
+
+  it("answers the close request: with no unsaved text the window may close", async () => {
+    const { invoke } = await startDesktop(async () => []);
+    window.dispatchEvent(new Event("lectorin:close-requested"));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(commandsSent(invoke, "lectorin:close|proceed")).toHaveLength(1);
+  });
+});
+
 describe("links", () => {
   it.each(["https://example.org/", "HTTP://example.org/a"])("%s goes to the system browser", async (url) => {
     const { invoke } = await startDesktop(async () => null);

@@ -3,7 +3,7 @@ import { useT } from "../i18n/useT";
 import { Button } from "./Button";
 import { Dialog } from "./Dialog";
 import { focusIfPresent } from "./focus";
-import { Menu } from "./Menu";
+import { Menu, type MenuAction, type MenuEntry } from "./Menu";
 import "./tabs.css";
 
 export type TabMenuAction = "right" | "others";
@@ -27,6 +27,8 @@ interface TabContextMenuProps {
   anchor: RefObject<HTMLElement | null>;
   // The menu's name for screen readers.
   label?: string;
+  // Choices a tab bar adds above the closing ones.
+  items?: readonly MenuAction[];
 }
 
 const EDGE_GAP = 8;
@@ -47,8 +49,8 @@ export function tabMenuCounts(total: number, index: number): Record<TabMenuActio
   return { right: total - index - 1, others: total - 1 };
 }
 
-// The right-click menu of a tab bar: close the tabs to the right or all the
-// others, each behind a confirmation.
+// The right-click menu of a tab bar: the bar's own choices, then close the
+// tabs to the right or all the others, each behind a confirmation.
 export function TabContextMenu({
   state,
   total,
@@ -58,6 +60,7 @@ export function TabContextMenu({
   onCloseOthers,
   anchor,
   label,
+  items = [],
 }: TabContextMenuProps) {
   const t = useT();
   const panel = useRef<HTMLDivElement>(null);
@@ -140,6 +143,17 @@ export function TabContextMenu({
     );
   }
 
+  const closing: MenuEntry[] = (["right", "others"] as const).map((action) => ({
+    label: labels[action],
+    disabled: counts[action] <= 0,
+    keepOpen: true,
+    onSelect: () => {
+      // The confirmation gives the focus back to the tab when it closes.
+      focusIfPresent(anchor.current);
+      onChange({ ...state, stage: "confirm", action });
+    },
+  }));
+
   return (
     <Menu
       panelRef={panel}
@@ -150,16 +164,7 @@ export function TabContextMenu({
       maskClassName={null}
       style={{ left: placed?.left ?? state.x, top: placed?.top ?? state.y }}
       onClose={() => onChange(null)}
-      entries={(["right", "others"] as const).map((action) => ({
-        label: labels[action],
-        disabled: counts[action] <= 0,
-        keepOpen: true,
-        onSelect: () => {
-          // The confirmation gives the focus back to the tab when it closes.
-          focusIfPresent(anchor.current);
-          onChange({ ...state, stage: "confirm", action });
-        },
-      }))}
+      entries={[...items, ...(items.length > 0 ? [{ separator: true } as const] : []), ...closing]}
     />
   );
 }

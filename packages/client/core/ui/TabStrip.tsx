@@ -7,6 +7,8 @@ import { useFocusRescue } from "./useFocusRescue";
 export interface TabEntry {
   key: string;
   label: ReactNode;
+  // Drawn after the label (a "current" mark, say), and read with it.
+  mark?: ReactNode;
   selected: boolean;
   // Extra attributes of the tab element (data-* markers for tests and menus).
   attributes?: Record<string, string | number>;
@@ -116,6 +118,7 @@ export function TabStrip({
             }
           >
             <span>{entry.label}</span>
+            {entry.mark}
             {onClose ? (
               // The mouse's way to close; the keyboard's is the Delete key.
               <span

@@ -2,7 +2,7 @@
 
 export type ToastKind = "info" | "error";
 
-// A button the toast offers, such as "Undo"; pressing it ends the toast.
+// A button on the toast, such as an undo.
 export interface ToastAction {
   label: string;
   run: () => void;
@@ -19,7 +19,7 @@ export interface Toast {
 const INFO_DURATION_MS = 2000;
 const ERROR_DURATION_MS = 3000;
 // Long enough to read the message and reach its button.
-const ACTION_DURATION_MS = 10000;
+const ACTION_DURATION_MS = 6000;
 
 let current: Toast | undefined;
 let lastId = 0;
@@ -36,21 +36,28 @@ function notify(): void {
   }
 }
 
+function stopTimer(): void {
+  if (hideTimer !== undefined) clearTimeout(hideTimer);
+  hideTimer = undefined;
+}
+
+function startTimer(duration: number): void {
+  stopTimer();
+  if (duration <= 0) return;
+  hideTimer = setTimeout(() => {
+    hideTimer = undefined;
+    if (!current) return;
+    current = undefined;
+    notify();
+  }, duration);
+}
+
 function show(message: string, kind: ToastKind, duration: number, action?: ToastAction): void {
   const text = message.trim();
   if (!text) return;
-  if (hideTimer !== undefined) clearTimeout(hideTimer);
-  hideTimer = undefined;
   lastId += 1;
-  current = { id: lastId, message: text, kind, duration, action };
-  if (duration > 0) {
-    hideTimer = setTimeout(() => {
-      hideTimer = undefined;
-      if (!current) return;
-      current = undefined;
-      notify();
-    }, duration);
-  }
+  current = { id: lastId, message: text, kind, duration, ...(action ? { action } : {}) };
+  startTimer(duration);
   notify();
 }
 
@@ -66,15 +73,22 @@ export function showActionToast(message: string, action: ToastAction, duration =
   show(message, "info", duration, action);
 }
 
-// The toast's button was pressed: the toast goes, then its action runs.
-export function runToastAction(id: number): void {
-  const action = current?.id === id ? current.action : undefined;
-  if (!action) return;
-  if (hideTimer !== undefined) clearTimeout(hideTimer);
-  hideTimer = undefined;
+// Takes toast `id` away now, unless another has replaced it.
+export function dismissToast(id: number): void {
+  if (current?.id !== id) return;
+  stopTimer();
   current = undefined;
   notify();
-  action.run();
+}
+
+// Toast `id` stays while the pointer or the keyboard is on it, and gets its
+// whole time again when they leave.
+export function holdToast(id: number): void {
+  if (current?.id === id) stopTimer();
+}
+
+export function releaseToast(id: number): void {
+  if (current?.id === id) startTimer(current.duration);
 }
 
 export function getToast(): Toast | undefined {

@@ -11,6 +11,7 @@ import type { OpenText, SearchHit } from "../../data/search/workSearch";
 import { targetKeyOf } from "../../data/draft/target";
 import { useDraftManager } from "../../data/draft/useDraftManager";
 import { ensureAttachment, loadTemplates, useAttachmentStore } from "../../data/stores/AttachmentStore";
+import { closeComparison } from "../../data/stores/CompareStore";
 import { syncEditorState } from "../../data/stores/EditorStateStore";
 import { ReviewTriggerStore } from "../../data/stores/ReviewTriggerStore";
 import type { Document } from "../../data/types";
@@ -19,6 +20,7 @@ import { useBeforeUnloadGuard } from "../../data/view/useBeforeUnloadGuard";
 import { HOME_ADDRESS, useUnsavedGuard } from "../../data/view/useUnsavedGuard";
 import { useViewMode } from "../../data/view/useViewMode";
 import { EditorPanel } from "../../workspace/editor/EditorPanel";
+import { ExportDialog } from "../../workspace/export/ExportDialog";
 import { LayoutShell } from "../../workspace/layout/LayoutShell";
 import { Sidebar } from "../../workspace/sidebar/Sidebar";
 import { AiPanel } from "../../workspace/ai/AiPanel";
@@ -27,6 +29,8 @@ import { useIsMobile } from "../../data/view/useIsMobile";
 import { attachmentName, viewTitles } from "./titles";
 import { useHitReveal } from "./useHitReveal";
 import { useSearchControls } from "./useSearchControls";
+import { useCloseGuard } from "./useCloseGuard";
+import { useVersionChoice } from "./useVersionChoice";
 import { useViewKeeping } from "./useViewKeeping";
 
 const DEFAULT_TEMPLATE = "novel";
@@ -39,6 +43,7 @@ export function DocumentEditPage() {
   const docId = usePageQuery().docId ?? "";
   const [doc, setDoc] = useState<Document | null>(null);
   const [autoSubmit, setAutoSubmit] = useState(false);
+  const [exportOpen, setExportOpen] = useState(false);
 
   useEffect(() => {
     loadTemplates().catch(() => {});
@@ -69,11 +74,16 @@ export function DocumentEditPage() {
   const drafts = useDraftManager(docId, template, mode.view);
   const { dirty, saving, doSave, booting } = drafts;
 
+  const { chooseVersion, setUndo } = useVersionChoice({
+    versions: drafts.activeDrafts,
+    currentId: drafts.activeCurrentDraftId,
+    select: drafts.handleDraftSelect,
+  });
   const guard = useUnsavedGuard({
     dirty,
     doSave,
     setDirty: drafts.setDirty,
-    selectDraft: drafts.handleDraftSelect,
+    selectDraft: chooseVersion,
     deleteDraft: drafts.handleDraftDelete,
     deleteDrafts: drafts.handleDraftsDelete,
     switchToParagraph: mode.switchToParagraph,
@@ -82,6 +92,16 @@ export function DocumentEditPage() {
     switchToFullText: mode.switchToFullText,
   });
   useBeforeUnloadGuard(dirty);
+  const quit = useCloseGuard({ dirty, flushSnapshot: drafts.flushSnapshot, doSave });
+  // An undo goes through the guard, like the choice it undoes.
+  useEffect(() => setUndo(guard.handleSelectDraft), [setUndo, guard.handleSelectDraft]);
+
+  // A comparison belongs to the text it was opened on.
+  const targetKey = targetKeyOf(mode.view);
+  useEffect(() => {
+    closeComparison();
+  }, [docId, targetKey]);
+  useEffect(() => () => closeComparison(), []);
 
   useEffect(() => {
     syncEditorState(dirty, saving, doSave);
@@ -244,6 +264,7 @@ export function DocumentEditPage() {
     start?.focus();
   });
 
+  const openExport = useCallback(() => setExportOpen(true), []);
   const onNavigateHome = useCallback(() => {
     if (latestDirty.current) {
       setPendingTarget({ type: "home" });
@@ -293,6 +314,7 @@ export function DocumentEditPage() {
               onSelectFullText={guard.handleSelectFullText}
               onDocumentChange={setDoc}
               onParagraphCreated={onParagraphCreated}
+              onExport={openExport}
             />
           </div>
           {controls.searchMounted ? (
@@ -362,6 +384,7 @@ export function DocumentEditPage() {
           chapterId={viewingChapterId}
           isFullText={viewingFullText}
           draftId={drafts.activeCurrentDraftId || null}
+          versions={drafts.activeDrafts}
           autoSubmit={autoSubmit}
           onAutoSubmitDone={onAutoSubmitDone}
         />
@@ -373,6 +396,19 @@ export function DocumentEditPage() {
         onCancel={() => setShowUnsavedDialog(false)}
         onDiscard={guard.handleUnsavedDiscard}
         onSave={() => void guard.handleUnsavedSave()}
+      />
+      <UnsavedDialog
+        purpose="quit"
+        open={quit.quitDialogOpen}
+        saving={saving}
+        onCancel={quit.cancelQuit}
+        onDiscard={quit.quitWithoutSaving}
+        onSave={() => void quit.saveAndQuit()}
+      />
+      <ExportDialog
+        target={exportOpen && doc ? { id: doc.id, title: doc.title } : undefined}
+        unsavedChanges={dirty}
+        onClose={() => setExportOpen(false)}
       />
     </LayoutShell>
   );

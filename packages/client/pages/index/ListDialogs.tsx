@@ -1,8 +1,9 @@
-import { useT } from "../../core/i18n/useT";
+import { useLanguage, useT } from "../../core/i18n/useT";
 import { Button } from "../../core/ui/Button";
 import { Dialog } from "../../core/ui/Dialog";
 import { Input } from "../../core/ui/Input";
 import type { Document } from "../../data/types";
+import type { ImportStage } from "./listRules";
 
 export function DeleteDialog({
   target,
@@ -111,5 +112,26 @@ export function RenameDialog({
         </Button>
       </div>
     </Dialog>
+  );
+}
+
+// Covers the page while an import runs and says what it is doing; a screen
+// reader hears each new stage.
+export function ImportProgressOverlay({ stage }: { stage: ImportStage | undefined }) {
+  const t = useT();
+  const language = useLanguage();
+  const text =
+    stage?.kind === "splitting"
+      ? t("home.importSplitting", {
+          n: stage.characters.toLocaleString(language === "zh" ? "zh-CN" : "en-US"),
+        })
+      : t("home.importReading");
+  return (
+    <div className="import-overlay">
+      <div className="import-progress" role="status" aria-live="polite">
+        <div className="spinner" />
+        <span className="import-stage">{text}</span>
+      </div>
+    </div>
   );
 }

@@ -20,12 +20,13 @@ import {
   loadConversations,
   loadTurns,
   selectAnswer,
-  targetKey,
   useConversationStore,
 } from "../../data/stores/ConversationStore";
-import type { Conversation, Turn } from "../../data/types";
+import type { Turn } from "../../data/types";
 import { createAiRequests, type RequestPlace } from "./aiRequests";
 import { ConversationTabs } from "./ConversationTabs";
+import { useConversationList } from "./earlierReviews";
+import { EarlierReviewNote } from "./EarlierReviewNote";
 import { subjectOf, type AiPanelProps } from "./subject";
 import { StreamingBubble, TurnRow } from "./TurnRow";
 import { useAutoReview } from "./useAutoReview";
@@ -34,7 +35,7 @@ import "./ai.css";
 
 export type { AiPanelProps } from "./subject";
 
-const NO_CONVERSATIONS: Conversation[] = [];
+const NO_VERSIONS: NonNullable<AiPanelProps["versions"]> = [];
 const NO_TURNS: Turn[] = [];
 const INPUT_MAX_LENGTH = 50000;
 // Failures the writer mends in the settings: the error offers to open them.
@@ -52,7 +53,7 @@ export function AiPanel(props: AiPanelProps) {
   const subject = subjectOf(props);
   const { parentId, type, noteKey } = subject;
   const draftId = props.draftId || undefined;
-  const listKey = targetKey(parentId, draftId);
+  const versions = props.versions ?? NO_VERSIONS;
 
   // Each piece is painted before the next one is read.
   const [requests] = useState(() => createAiRequests((update) => flushSync(update)));
@@ -62,7 +63,7 @@ export function AiPanel(props: AiPanelProps) {
   const tabIds = `${ids}-conversations`;
   const bodyId = `${ids}-turns`;
 
-  const stored = useConversationStore((state) => state.conversations[listKey]) ?? NO_CONVERSATIONS;
+  const stored = useConversationList(docId, parentId, type, draftId, versions);
   const turnsByConversation = useConversationStore((state) => state.turns);
   const input = useComposerStore((state) => state.input);
 
@@ -132,7 +133,10 @@ export function AiPanel(props: AiPanelProps) {
     const convId = placeRef.current.activeId;
     if (convId) requests.stop(convId, false);
   };
-  const closeConversation = (convId: string) => requests.close(placeRef.current, convId);
+  const closeConversation = (convId: string) => {
+    const conversation = conversations.find((entry) => entry.id === convId);
+    requests.close(placeRef.current, convId, conversation?.draftId || placeRef.current.draftId);
+  };
 
   const placeholder =
     props.selection && subject.type === "paragraph_review"
@@ -213,6 +217,11 @@ export function AiPanel(props: AiPanelProps) {
             <SlotHost slot="aipanel.head.right" ctx={slotContext} />
           </div>
         }
+      />
+      <EarlierReviewNote
+        conversation={conversations.find((conversation) => conversation.id === activeId)}
+        draftId={draftId}
+        versions={versions}
       />
       <SlotHost
         slot="aipanel.body"

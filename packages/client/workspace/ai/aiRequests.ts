@@ -303,14 +303,15 @@ export function createAiRequests(paint: Painter = (update) => update()) {
       });
     },
 
-    close(place: RequestPlace, convId: string): void {
+    // `draftId`: the version the conversation is about, when not the shown one.
+    close(place: RequestPlace, convId: string, draftId = place.draftId): void {
       stop(convId, true);
       const { chosenId, closing } = store.getState();
       store.setState({
         chosenId: place.activeId === convId ? null : chosenId,
         closing: withItem(closing, convId),
       });
-      deleteConversation(place.docId, place.subject.parentId, convId, place.draftId)
+      deleteConversation(place.docId, place.subject.parentId, convId, draftId)
         .catch(() => {})
         .finally(() => store.setState({ closing: withoutItem(store.getState().closing, convId) }));
     },

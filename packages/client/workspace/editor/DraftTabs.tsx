@@ -2,9 +2,11 @@ import { useMemo, useRef, useState } from "react";
 import { useT } from "../../core/i18n/useT";
 import { Button } from "../../core/ui/Button";
 import { Dialog } from "../../core/ui/Dialog";
-import { formatDateTime } from "../../core/ui/format";
+import type { MenuAction } from "../../core/ui/Menu";
 import { TabContextMenu, type TabMenuState } from "../../core/ui/TabContextMenu";
 import { tabElementId, TabStrip } from "../../core/ui/TabStrip";
+import { versionLabels } from "../../data/draft/versionLabels";
+import { VersionPicker } from "./compare/VersionPicker";
 
 export interface TabVersion {
   id: string;
@@ -23,6 +25,9 @@ interface DraftTabsProps<V extends TabVersion> {
   // Ids of the tabs, and of the panel (the text) they control.
   idBase: string;
   panelId: string;
+  // Opens the comparison of two versions: the changes lead from the first to
+  // the second; the tab the writer came from gets the keyboard back.
+  onCompare?: (fromId: string, toId: string, tab: HTMLElement | null) => void;
 }
 
 // Newest first; the date-time texts sort as text.
@@ -41,8 +46,9 @@ export function idsToClose(
   return ordered.filter((_, i) => (action === "right" ? i > index : i !== index)).map((draft) => draft.id);
 }
 
-// One tab per saved version, newest first; right-click (or Shift+F10) closes
-// many at once, Delete closes the focused one.
+// One tab per saved version, newest first, the current one marked; right-click
+// (or Shift+F10) compares it or closes many at once, Delete closes the
+// focused one.
 export function DraftTabs<V extends TabVersion>({
   drafts,
   currentDraftId,
@@ -53,12 +59,39 @@ export function DraftTabs<V extends TabVersion>({
   onExpand,
   idBase,
   panelId,
+  onCompare,
 }: DraftTabsProps<V>) {
   const t = useT();
   const ordered = useMemo(() => orderVersions(drafts), [drafts]);
+  const labels = useMemo(() => versionLabels(drafts), [drafts]);
   const [pendingDelete, setPendingDelete] = useState<string | null>(null);
   const [menu, setMenu] = useState<TabMenuState | null>(null);
   const menuAnchor = useRef<HTMLElement | null>(null);
+  // The index of the version a "compare with…" choice is made for.
+  const [picking, setPicking] = useState<number | null>(null);
+  // Found by its id when asked (after a choice), not read while rendering.
+  const tabAt = (index: number) => {
+    const version = ordered[index];
+    return version ? document.getElementById(tabElementId(idBase, version.id)) : null;
+  };
+
+  const compareItems = (index: number): MenuAction[] => {
+    if (!onCompare) return [];
+    const version = ordered[index];
+    const current = ordered.find((draft) => draft.id === currentDraftId);
+    return [
+      {
+        label: t("compare.withCurrent"),
+        disabled: !version || !current || version.id === current.id,
+        onSelect: () => current && onCompare(version.id, current.id, tabAt(index)),
+      },
+      {
+        label: t("compare.withOther"),
+        disabled: ordered.length < 2,
+        onSelect: () => setPicking(index),
+      },
+    ];
+  };
 
   const deleteMany = (ids: string[]) => {
     if (ids.length === 0) return;
@@ -86,7 +119,11 @@ export function DraftTabs<V extends TabVersion>({
         className="flex draft-tab-bar"
         entries={ordered.map((draft, index) => ({
           key: draft.id,
-          label: formatDateTime(draft.timeCreated),
+          label: labels.get(draft.id),
+          mark:
+            draft.id === currentDraftId ? (
+              <span className="version-current-mark">{t("drafts.current")}</span>
+            ) : undefined,
           selected: draft.id === currentDraftId,
           attributes: { "data-version-tab": index },
         }))}
@@ -142,7 +179,24 @@ export function DraftTabs<V extends TabVersion>({
         onChange={setMenu}
         onCloseRight={(index) => deleteMany(idsToClose(ordered, index, "right"))}
         onCloseOthers={(index) => deleteMany(idsToClose(ordered, index, "others"))}
+        items={menu ? compareItems(menu.index) : undefined}
       />
+      {picking !== null && ordered[picking] && onCompare ? (
+        <VersionPicker
+          versions={ordered.filter((_, index) => index !== picking)}
+          labels={labels}
+          currentId={currentDraftId}
+          onPick={(other) => {
+            const chosen = ordered[picking];
+            const tab = tabAt(picking);
+            setPicking(null);
+            // The changes lead from the older of the two to the newer.
+            const [from, to] = chosen.timeCreated < other.timeCreated ? [chosen, other] : [other, chosen];
+            onCompare(from.id, to.id, tab);
+          }}
+          onClose={() => setPicking(null)}
+        />
+      ) : null}
     </>
   );
 }

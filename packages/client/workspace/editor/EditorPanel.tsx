@@ -1,4 +1,4 @@
-import { memo, useEffect, useId, useRef, type KeyboardEvent } from "react";
+import { memo, useEffect, useId, useMemo, useRef, type KeyboardEvent } from "react";
 import { useT } from "../../core/i18n/useT";
 import { SlotHost } from "../../core/plugins/SlotHost";
 import { Button } from "../../core/ui/Button";
@@ -9,8 +9,11 @@ import { ariaShortcuts, withShortcut } from "../../core/ui/IconButton";
 import { tabElementId } from "../../core/ui/TabStrip";
 import { Textarea } from "../../core/ui/Textarea";
 import type { Version } from "../../data/draft/DraftManager";
+import { versionLabels } from "../../data/draft/versionLabels";
+import { closeComparison, openComparison, useCompareStore } from "../../data/stores/CompareStore";
 import { startReview } from "../../data/stores/ReviewTriggerStore";
 import { useIsMobile } from "../../data/view/useIsMobile";
+import { Comparison } from "./compare/Comparison";
 import { DraftTabs, orderVersions } from "./DraftTabs";
 import { ReadOnlyText } from "./ReadOnlyText";
 import { useEditorFind, type RevealRequest } from "./useEditorFind";
@@ -120,6 +123,35 @@ export const EditorPanel = memo(function EditorPanel(props: EditorPanelProps) {
     panel.current?.querySelector("textarea")?.focus();
   });
 
+  // A comparison shows in place of the text while both its versions are this text's.
+  const request = useCompareStore((state) => state.request);
+  const { activeDrafts } = props;
+  const compared = useMemo(() => {
+    if (!request || !isEditable || versionsFailed) return null;
+    const from = activeDrafts.find((draft) => draft.id === request.fromId);
+    const to = activeDrafts.find((draft) => draft.id === request.toId);
+    return from && to ? { from, to } : null;
+  }, [request, isEditable, versionsFailed, activeDrafts]);
+  const labels = useMemo(() => versionLabels(activeDrafts), [activeDrafts]);
+
+  // A version of the comparison that is gone (deleted) ends it.
+  useEffect(() => {
+    if (request && isEditable && !contentLoading && !compared) closeComparison();
+  }, [request, isEditable, contentLoading, compared]);
+
+  // Back from a comparison, the keyboard returns where it came from, or to the
+  // text; unless the writer has already moved it elsewhere.
+  const shownRequest = useRef(request);
+  useEffect(() => {
+    const previous = shownRequest.current;
+    shownRequest.current = compared ? request : null;
+    if (!previous || compared) return;
+    const focus = document.activeElement;
+    if (focus && focus !== document.body && focus.isConnected) return;
+    const back = previous.returnFocus?.isConnected ? previous.returnFocus : null;
+    (back ?? panel.current?.querySelector("textarea"))?.focus();
+  }, [request, compared]);
+
   // The retry button goes once the versions arrive: the text takes its focus.
   useEffect(() => {
     if (versionsFailed || !retried.current) return;
@@ -139,6 +171,7 @@ export const EditorPanel = memo(function EditorPanel(props: EditorPanelProps) {
       onDeleteMany={props.onDeleteDrafts}
       hasMore={props.draftsHasMore}
       onExpand={props.onExpandDrafts}
+      onCompare={(fromId, toId, tab) => openComparison({ fromId, toId, returnFocus: tab })}
     />
   ) : viewTitle ? (
     <div className="tab active view-title-tab">{viewTitle}</div>
@@ -152,7 +185,19 @@ export const EditorPanel = memo(function EditorPanel(props: EditorPanelProps) {
         ? t("editor.writeAttachment", { name: props.editingAttachmentName })
         : t("editor.startWriting");
 
-  const body = !selectionContext ? (
+  const body = compared ? (
+    <Comparison
+      from={compared.from}
+      to={compared.to}
+      labels={labels}
+      currentId={props.activeCurrentDraftId}
+      onMakeCurrent={(version) => {
+        const draft = activeDrafts.find((held) => held.id === version.id);
+        if (draft) props.onSelectDraft(draft);
+      }}
+      onClose={closeComparison}
+    />
+  ) : !selectionContext ? (
     <div className="text-sm font-medium text-muted" style={{ textAlign: "center", paddingTop: 100 }}>
       {t("editor.writingArea")}
     </div>
@@ -208,7 +253,8 @@ export const EditorPanel = memo(function EditorPanel(props: EditorPanelProps) {
       ref={panel}
       className={cn("editor-panel flex flex-col", !mobile && "flex-1 min-h-0")}
       onKeyDown={(event) => {
-        if (!isReviewKey(event) || !selectionContext) return;
+        // A comparison offers no review, as it shows no review button.
+        if (!isReviewKey(event) || !selectionContext || compared) return;
         event.preventDefault();
         startReview();
       }}
@@ -241,7 +287,7 @@ export const EditorPanel = memo(function EditorPanel(props: EditorPanelProps) {
           </div>
         }
       />
-      {selectionContext ? (
+      {selectionContext && !compared ? (
         <SlotHost
           slot="editorpanel.foot"
           defaults={

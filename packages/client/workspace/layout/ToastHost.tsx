@@ -1,9 +1,10 @@
 import { cn } from "../../core/ui/cn";
 import { useToast } from "../../core/ui/hooks";
-import { runToastAction } from "../../core/ui/toast";
+import { dismissToast, holdToast, releaseToast } from "../../core/ui/toast";
 
 export function ToastHost() {
   const toast = useToast();
+  const action = toast?.action;
   return (
     <>
       {/* Always there, so a screen reader hears each new toast: a live region
@@ -19,18 +20,25 @@ export function ToastHost() {
             className={cn(
               "toast-panel",
               toast.kind === "error" && "toast-error",
-              toast.action && "toast-with-action",
+              action && "toast-with-action",
             )}
+            onMouseEnter={() => holdToast(toast.id)}
+            onMouseLeave={() => releaseToast(toast.id)}
+            onFocus={() => holdToast(toast.id)}
+            onBlur={() => releaseToast(toast.id)}
           >
-            {/* Already read out by the live region above. */}
+            {/* The status above reads the message; the action stays reachable. */}
             <span aria-hidden="true">{toast.message}</span>
-            {toast.action ? (
+            {action ? (
               <button
                 type="button"
-                className="btn btn-outline btn-sm toast-action"
-                onClick={() => runToastAction(toast.id)}
+                className="toast-action"
+                onClick={() => {
+                  dismissToast(toast.id);
+                  action.run();
+                }}
               >
-                {toast.action.label}
+                {action.label}
               </button>
             ) : null}
           </div>

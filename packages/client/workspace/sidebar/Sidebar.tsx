@@ -41,6 +41,8 @@ export interface SidebarProps {
   onParagraphCreated?: (chapterId: string, paragraphId: string) => void;
   // Opens the whole-work search in the sidebar's place.
   onOpenSearch?: () => void;
+  // Offered in the title's menu when given.
+  onExport?: () => void;
 }
 
 const LOGO = "/static/images/assets/logo.png";
@@ -110,6 +112,10 @@ export const Sidebar = memo(function Sidebar(props: SidebarProps) {
 
   const title = doc?.title || t("common.untitled");
   const deletion = ui.pendingDeletion;
+  const exportWork = () => {
+    actions.closeTitleMenu();
+    props.onExport?.();
+  };
 
   const brand = (
     <button
@@ -168,7 +174,12 @@ export const Sidebar = memo(function Sidebar(props: SidebarProps) {
           open={ui.titleMenuOpen}
           onToggle={actions.toggleTitleMenu}
           onClose={actions.closeTitleMenu}
-          items={[{ label: t("sidebar.rename"), icon: "edit", onClick: actions.startTitleEdit }]}
+          items={[
+            { label: t("sidebar.rename"), icon: "edit", onClick: actions.startTitleEdit },
+            ...(props.onExport
+              ? [{ label: t("common.export"), icon: "download" as const, onClick: exportWork }]
+              : []),
+          ]}
         />
       </div>
     );
