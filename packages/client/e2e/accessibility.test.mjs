@@ -1,6 +1,8 @@
 // Every screen a writer meets first, judged by axe-core against the WCAG 2.1
 // A and AA rules, in both languages and both themes: the home page, the
-// editor with versions, the settings dialog and the AI panel with an answer.
+// editor with versions, a version tab's menu, the comparison of two versions
+// (inline and side by side), the find bar and the work search with their hits,
+// the replace preview, the settings dialog and the AI panel with an answer.
 // Each also has the page's language, its landmarks and one first-level heading.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
@@ -33,11 +35,25 @@ after(async () => {
   await fake?.stop();
 });
 
+const ZH_TEXTS = {
+  settings: "设置",
+  review: "审阅",
+  compare: "与当前版本比较",
+  sideBySide: "并排",
+  replaceAll: "全部替换",
+};
+const EN_TEXTS = {
+  settings: "Settings",
+  review: "Review",
+  compare: "Compare with current",
+  sideBySide: "Side by side",
+  replaceAll: "Replace all",
+};
 const VARIANTS = [
-  { locale: "zh-CN", colorScheme: "light", lang: "zh-CN", texts: { settings: "设置", review: "审阅" } },
-  { locale: "zh-CN", colorScheme: "dark", lang: "zh-CN", texts: { settings: "设置", review: "审阅" } },
-  { locale: "en-US", colorScheme: "light", lang: "en", texts: { settings: "Settings", review: "Review" } },
-  { locale: "en-US", colorScheme: "dark", lang: "en", texts: { settings: "Settings", review: "Review" } },
+  { locale: "zh-CN", colorScheme: "light", lang: "zh-CN", texts: ZH_TEXTS },
+  { locale: "zh-CN", colorScheme: "dark", lang: "zh-CN", texts: ZH_TEXTS },
+  { locale: "en-US", colorScheme: "light", lang: "en", texts: EN_TEXTS },
+  { locale: "en-US", colorScheme: "dark", lang: "en", texts: EN_TEXTS },
 ];
 
 async function openParagraph(page) {
@@ -45,6 +61,41 @@ async function openParagraph(page) {
   await page.locator(".chapter-title").first().click();
   await page.locator(".paragraph-label").first().click();
   await page.locator("[data-version-tab]").nth(2).waitFor();
+}
+
+// The oldest version's tab menu, opened from the keyboard.
+async function openOldestTabMenu(page) {
+  await openParagraph(page);
+  await page.locator("[data-version-tab]").nth(2).focus();
+  await page.keyboard.press("Shift+F10");
+  await page.locator(".tab-menu [role=menuitem]").first().waitFor();
+}
+
+// The oldest version compared with the current one, drawn.
+async function openComparison(page, texts) {
+  await openOldestTabMenu(page);
+  await page.getByRole("menuitem", { name: texts.compare }).click();
+  await page.locator(".comparison .diff-change").first().waitFor();
+}
+
+// "林远" found in the open text with the find bar (Ctrl+F), the first hit current.
+async function findInText(page) {
+  await openParagraph(page);
+  await page.locator(".editor-textarea textarea").click();
+  await page.keyboard.press("Control+f");
+  await page.locator(".find-field").fill("林远");
+  await page.keyboard.press("Enter");
+  await page.locator(".find-layer .find-hit-current").waitFor();
+}
+
+// "林远" searched in the whole work (Ctrl+Shift+F), a replacement typed.
+async function searchWork(page) {
+  await openParagraph(page);
+  await page.locator(".editor-textarea textarea").click();
+  await page.keyboard.press("Control+Shift+f");
+  await page.locator(".search-panel .search-field").first().fill("林远");
+  await page.locator(".search-panel .search-field").nth(1).fill("林渊");
+  await page.locator(".search-hit").first().waitFor();
 }
 
 const SCREENS = [
@@ -59,6 +110,55 @@ const SCREENS = [
     address: () => editorAddress,
     landmarks: ["navigation", "main", "complementary", "banner"],
     show: openParagraph,
+  },
+  {
+    name: "a version tab's menu",
+    address: () => editorAddress,
+    landmarks: ["navigation", "main", "complementary", "banner"],
+    show: openOldestTabMenu,
+  },
+  {
+    name: "the comparison of two versions",
+    address: () => editorAddress,
+    landmarks: ["navigation", "main", "complementary", "banner"],
+    show: openComparison,
+  },
+  {
+    name: "the comparison of two versions side by side",
+    address: () => editorAddress,
+    landmarks: ["navigation", "main", "complementary", "banner"],
+    show: async (page, texts) => {
+      await openComparison(page, texts);
+      await page.getByRole("button", { name: texts.sideBySide }).click();
+      await page.locator(".comparison .diff-side .diff-change").first().waitFor();
+    },
+  },
+  {
+    name: "the find bar with its hits",
+    address: () => editorAddress,
+    landmarks: ["navigation", "main", "complementary", "banner"],
+    show: findInText,
+  },
+  {
+    name: "the work search with its hits",
+    address: () => editorAddress,
+    landmarks: ["navigation", "main", "complementary", "banner"],
+    show: async (page) => {
+      await searchWork(page);
+      // The results list walked by keyboard: its first hit active.
+      await page.locator(".search-results").focus();
+      await page.locator(".search-hit-active").waitFor();
+    },
+  },
+  {
+    name: "the replace preview",
+    address: () => editorAddress,
+    landmarks: ["navigation", "main", "complementary", "banner"],
+    show: async (page, texts) => {
+      await searchWork(page);
+      await page.getByRole("button", { name: texts.replaceAll, exact: true }).click();
+      await page.locator(".replace-preview-row").first().waitFor();
+    },
   },
   {
     name: "the settings dialog",

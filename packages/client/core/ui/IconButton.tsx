@@ -43,7 +43,11 @@ export function withShortcut(label: string, shortcut: string | undefined): strin
   return shortcut ? `${label} (${shortcut})` : label;
 }
 
-// The same keys as aria-keyshortcuts spells them: "Ctrl+S / Shift+F6" -> "Control+S Shift+F6".
+// The same keys as aria-keyshortcuts spells them: "Ctrl+S / Shift+F6" -> "Control+S Shift+F6",
+// "Esc" -> "Escape".
 export function ariaShortcuts(shortcut: string | undefined): string | undefined {
-  return shortcut?.replace(/\bCtrl\b/g, "Control").replace(/\s+\/\s+/g, " ");
+  return shortcut
+    ?.replace(/\bCtrl\b/g, "Control")
+    .replace(/\bEsc\b/g, "Escape")
+    .replace(/\s+\/\s+/g, " ");
 }

@@ -1,6 +1,6 @@
 import { useId, type KeyboardEvent } from "react";
 import { useT } from "../../core/i18n/useT";
-import { Icon } from "../../core/ui/Icon";
+import { IconButton } from "../../core/ui/IconButton";
 import { isComposing, useSeededField } from "../../core/ui/seededField";
 import type { FindInText } from "./useFindInText";
 
@@ -72,7 +72,8 @@ export function FindBar({ find, focusSeq, seed, onClose }: FindBarProps) {
         aria-label={t("search.caseSensitive")}
         onClick={() => find.setCaseSensitive(!find.caseSensitive)}
       >
-        Aa
+        {/* A sign for the eye; the switch is named by its label. */}
+        <span aria-hidden="true">Aa</span>
       </button>
       <button
         type="button"
@@ -82,37 +83,34 @@ export function FindBar({ find, focusSeq, seed, onClose }: FindBarProps) {
         aria-label={t("search.wholeWord")}
         onClick={() => find.setWholeWord(!find.wholeWord)}
       >
-        ab
+        <span aria-hidden="true">abc</span>
       </button>
-      <button
-        type="button"
+      <IconButton
+        icon="up"
+        size={16}
         className="find-button"
-        title={t("search.previous")}
-        aria-label={t("search.previous")}
+        label={t("search.previous")}
+        shortcut="Shift+Enter"
         disabled={find.matches.length === 0}
         onClick={find.previous}
-      >
-        <Icon name="up" size={16} />
-      </button>
-      <button
-        type="button"
+      />
+      <IconButton
+        icon="down"
+        size={16}
         className="find-button"
-        title={t("search.next")}
-        aria-label={t("search.next")}
+        label={t("search.next")}
+        shortcut="Enter"
         disabled={find.matches.length === 0}
         onClick={find.next}
-      >
-        <Icon name="down" size={16} />
-      </button>
-      <button
-        type="button"
+      />
+      <IconButton
+        icon="close"
+        size={14}
         className="find-button"
-        title={t("search.closeFind")}
-        aria-label={t("search.closeFind")}
+        label={t("search.closeFind")}
+        shortcut="Esc"
         onClick={onClose}
-      >
-        <Icon name="close" size={14} />
-      </button>
+      />
     </div>
   );
 }

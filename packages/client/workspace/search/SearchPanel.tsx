@@ -2,7 +2,7 @@ import { useId, useMemo, useState, type KeyboardEvent } from "react";
 import { t as translate } from "../../core/i18n/t";
 import { useT } from "../../core/i18n/useT";
 import { Button } from "../../core/ui/Button";
-import { Icon } from "../../core/ui/Icon";
+import { IconButton } from "../../core/ui/IconButton";
 import { isComposing, useSeededField } from "../../core/ui/seededField";
 import { showActionToast, showErrorToast, showToast } from "../../core/ui/toast";
 import { failureText } from "../../data/draft/failureText";
@@ -215,15 +215,15 @@ export function SearchPanel(props: SearchPanelProps) {
         <h2 id={`${ids}-title`} className="search-title flex-1 truncate">
           {t("search.title")}
         </h2>
-        <button
-          type="button"
+        <IconButton
+          icon="close"
+          size={16}
+          color="var(--muted-fg)"
           className="search-icon-button"
-          title={t("search.close")}
-          aria-label={t("search.close")}
+          label={t("search.close")}
+          shortcut="Esc"
           onClick={props.onClose}
-        >
-          <Icon name="close" size={16} color="var(--muted-fg)" />
-        </button>
+        />
       </div>
       <div className="search-fields shrink-0">
         <label htmlFor={queryId} className="search-label text-xs text-muted">
