@@ -5,6 +5,8 @@
 #include "errors/api_error.h"
 #include "resources/conversations.h"
 #include "resources/documents.h"
+#include "resources/writing_stats.h"
+#include "text/word_count.h"
 
 namespace lectorin {
 namespace {
@@ -33,6 +35,12 @@ void set_current(Store& s, const VersionTable& t, const std::string& owner_id, c
       .bind(1, draft_id)
       .bind(2, owner_id)
       .run();
+}
+
+std::string owner_text(Store& s, const VersionTable& t, const std::string& owner_id) {
+  auto st = s.db.prepare(sql("SELECT ", owner_text_sql(t, "o").c_str(), " FROM ", t.owners, " o WHERE o.id = ?"));
+  st.bind(1, owner_id);
+  return st.step() ? st.text(0) : std::string();
 }
 
 json version_by_id(Store& s, const VersionTable& t, const std::string& draft_id) {
@@ -73,6 +81,7 @@ json list_versions(Store& s, const VersionTable& t, const std::string& owner_id,
 
 json create_version(Store& s, const VersionTable& t, const std::string& doc_id, const std::string& owner_id,
                     const std::string& content) {
+  if (t.counts_words) record_word_change(s, doc_id, word_count(owner_text(s, t, owner_id)), word_count(content));
   std::string id = s.clock.new_id();
   s.db.prepare(sql("INSERT INTO ", t.drafts, " (id, ", t.owner_column, ", content, time_created) VALUES (?, ?, ?, ?)"))
       .bind(1, id)

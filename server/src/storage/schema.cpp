@@ -7,7 +7,7 @@ namespace lectorin {
 namespace {
 
 // Never edit a step once released: add a new one at the end.
-constexpr std::array<std::string_view, 1> kMigrations = {
+constexpr std::array<std::string_view, 2> kMigrations = {
     R"sql(
 CREATE TABLE documents (
   id TEXT PRIMARY KEY,
@@ -95,6 +95,31 @@ CREATE TABLE answers (
   time_created TEXT NOT NULL
 );
 CREATE INDEX answers_by_turn ON answers(turn_id, position);
+)sql",
+    // Writing goals, and how much each save or deletion changed the count of
+    // a document's text. The history the versions already hold is filled in
+    // by comparing each version with the one saved before it.
+    R"sql(
+ALTER TABLE documents ADD COLUMN target INTEGER;
+ALTER TABLE documents ADD COLUMN deadline TEXT;
+
+CREATE TABLE word_changes (
+  id INTEGER PRIMARY KEY,
+  document_id TEXT NOT NULL REFERENCES documents(id) ON DELETE CASCADE,
+  added INTEGER NOT NULL,
+  removed INTEGER NOT NULL,
+  time_created TEXT NOT NULL
+);
+CREATE INDEX word_changes_by_document ON word_changes(document_id, time_created);
+
+INSERT INTO word_changes (document_id, added, removed, time_created)
+SELECT document_id, max(words - previous, 0), max(previous - words, 0), time_created FROM (
+  SELECT document_id, time_created, words,
+         LAG(words, 1, 0) OVER (PARTITION BY paragraph_id ORDER BY time_created, draft_rowid) AS previous
+  FROM (SELECT c.document_id, d.paragraph_id, d.time_created, d.rowid AS draft_rowid,
+               word_count(d.content) AS words
+        FROM paragraph_drafts d JOIN paragraphs p ON p.id = d.paragraph_id JOIN chapters c ON c.id = p.chapter_id))
+WHERE words <> previous;
 )sql",
 };
 

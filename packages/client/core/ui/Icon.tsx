@@ -23,6 +23,8 @@ const GLYPHS: Record<string, string> = {
   book: "📖",
   warn: "⚠",
   gear: "⚙",
+  goal: "◎",
+  focus: "⛶",
 };
 
 // The gear is drawn as a shape rather than a glyph: fonts draw ⚙ at very

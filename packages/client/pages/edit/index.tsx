@@ -18,6 +18,12 @@ import { EditorPanel } from "../../workspace/editor/EditorPanel";
 import { LayoutShell } from "../../workspace/layout/LayoutShell";
 import { Sidebar } from "../../workspace/sidebar/Sidebar";
 import { AiPanel } from "../../workspace/ai/AiPanel";
+import { watchWritingStats } from "../../data/writing/writingStats";
+import { GoalsPanel } from "../../workspace/goals/GoalsPanel";
+import { closeGoalsPanel, openGoalsPanel } from "../../workspace/goals/goalsPanelStore";
+import { TodayCount } from "../../workspace/goals/TodayCount";
+import { FocusButton, FocusFrame } from "../../workspace/focus/FocusControls";
+import { listenForFocusKeys, useFocus } from "../../workspace/focus/focusStore";
 import { attachmentName, viewTitles } from "./titles";
 import { useViewKeeping } from "./useViewKeeping";
 
@@ -49,6 +55,18 @@ export function DocumentEditPage() {
       current = false;
     };
   }, [docId]);
+
+  useEffect(() => {
+    if (!docId) return;
+    const stop = watchWritingStats(docId);
+    return () => {
+      stop();
+      closeGoalsPanel();
+    };
+  }, [docId]);
+
+  const focusOn = useFocus((state) => state.on);
+  useEffect(() => listenForFocusKeys(), []);
 
   const templates = useAttachmentStore((state) => state.templates);
   const templateId = doc?.templateId || DEFAULT_TEMPLATE;
@@ -151,9 +169,43 @@ export function DocumentEditPage() {
   }
 
   const { selection, editingAttachmentId, viewingChapterId, viewingFullText } = mode;
+  const editorPanel = (
+    <EditorPanel
+      isEditable={mode.isEditable}
+      selectionContext={mode.selectionContext !== null}
+      contentLoading={drafts.contentLoading}
+      versionsFailed={drafts.versionsFailed}
+      onRetryVersions={drafts.retryVersions}
+      content={drafts.content}
+      onChange={drafts.handleChange}
+      displayContent={drafts.displayContent}
+      editingAttachmentId={editingAttachmentId}
+      editingAttachmentName={
+        editingAttachmentId ? attachmentName(template, editingAttachmentId, language) : ""
+      }
+      activeDrafts={drafts.activeDrafts}
+      activeCurrentDraftId={drafts.activeCurrentDraftId}
+      draftsHasMore={drafts.activeDraftsHasMore}
+      onExpandDrafts={drafts.handleDraftsExpand}
+      onSelectDraft={guard.handleSelectDraft}
+      onDeleteDraft={guard.handleDeleteDraft}
+      onDeleteDrafts={guard.handleDeleteDrafts}
+      dirty={dirty}
+      saving={saving}
+      doSave={doSave}
+      viewTitle={mode.isEditable ? undefined : viewTitle}
+    />
+  );
   return (
     <LayoutShell
       variant="editor"
+      headExtra={
+        <>
+          <TodayCount />
+          <FocusButton />
+        </>
+      }
+      focusView={focusOn ? <FocusFrame>{editorPanel}</FocusFrame> : undefined}
       sidebar={
         <Sidebar
           docId={docId}
@@ -170,35 +222,10 @@ export function DocumentEditPage() {
           onSelectAttachment={guard.handleSelectAttachment}
           onSelectFullText={guard.handleSelectFullText}
           onDocumentChange={setDoc}
+          onOpenGoals={openGoalsPanel}
         />
       }
-      editor={
-        <EditorPanel
-          isEditable={mode.isEditable}
-          selectionContext={mode.selectionContext !== null}
-          contentLoading={drafts.contentLoading}
-          versionsFailed={drafts.versionsFailed}
-          onRetryVersions={drafts.retryVersions}
-          content={drafts.content}
-          onChange={drafts.handleChange}
-          displayContent={drafts.displayContent}
-          editingAttachmentId={editingAttachmentId}
-          editingAttachmentName={
-            editingAttachmentId ? attachmentName(template, editingAttachmentId, language) : ""
-          }
-          activeDrafts={drafts.activeDrafts}
-          activeCurrentDraftId={drafts.activeCurrentDraftId}
-          draftsHasMore={drafts.activeDraftsHasMore}
-          onExpandDrafts={drafts.handleDraftsExpand}
-          onSelectDraft={guard.handleSelectDraft}
-          onDeleteDraft={guard.handleDeleteDraft}
-          onDeleteDrafts={guard.handleDeleteDrafts}
-          dirty={dirty}
-          saving={saving}
-          doSave={doSave}
-          viewTitle={mode.isEditable ? undefined : viewTitle}
-        />
-      }
+      editor={editorPanel}
       ai={
         <AiPanel
           docId={docId}
@@ -222,6 +249,7 @@ export function DocumentEditPage() {
         onDiscard={guard.handleUnsavedDiscard}
         onSave={() => void guard.handleUnsavedSave()}
       />
+      <GoalsPanel doc={doc} onDocumentChange={setDoc} />
     </LayoutShell>
   );
 }

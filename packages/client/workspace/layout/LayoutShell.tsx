@@ -20,6 +20,10 @@ interface LayoutShellProps {
   ai?: ReactNode;
   content?: ReactNode;
   footer?: ReactNode;
+  // The page's own controls in the head bar, before the settings.
+  headExtra?: ReactNode;
+  // When given, shown alone in place of the sidebar, the bars and the panels.
+  focusView?: ReactNode;
   children?: ReactNode;
 }
 
@@ -84,7 +88,7 @@ function HeadLeft({ variant }: { variant: PageVariant }) {
   );
 }
 
-function HeadBar({ variant }: { variant: PageVariant }) {
+function HeadBar({ variant, extra }: { variant: PageVariant; extra?: ReactNode }) {
   return (
     <div className="shell-head flex items-center gap-2 shrink-0">
       <div className="flex items-center flex-1 min-w-0">
@@ -92,6 +96,7 @@ function HeadBar({ variant }: { variant: PageVariant }) {
       </div>
       <SlotHost slot="main.head.middle" />
       <div className="flex items-center shrink-0" style={{ gap: 4, paddingRight: 8 }}>
+        {extra}
         <SlotHost slot="main.head.right" defaults={<SettingsMenu showReviewStyle={variant === "editor"} />} />
       </div>
     </div>
@@ -148,7 +153,17 @@ function EditorBody({ mobile, editor, ai }: { mobile: boolean; editor?: ReactNod
 // The frame every page renders into: head bar, body and footer bar, and for
 // the editor a collapsible, resizable sidebar. Every region is a slot that
 // plugins may wrap or replace.
-export function LayoutShell({ variant, sidebar, editor, ai, content, footer, children }: LayoutShellProps) {
+export function LayoutShell({
+  variant,
+  sidebar,
+  editor,
+  ai,
+  content,
+  footer,
+  headExtra,
+  focusView,
+  children,
+}: LayoutShellProps) {
   const theme = useTheme();
   const mobile = useIsMobile();
   const sidebarOpen = usePageVariantStore((state) => state.sidebarOpen);
@@ -230,7 +245,7 @@ export function LayoutShell({ variant, sidebar, editor, ai, content, footer, chi
       className="shell-main flex flex-col flex-1 min-w-0 min-h-0"
       onClick={mobile ? () => setSidebarOpen(false) : undefined}
     >
-      <SlotHost slot="main.head" defaults={<HeadBar variant={variant} />} />
+      <SlotHost slot="main.head" defaults={<HeadBar variant={variant} extra={headExtra} />} />
       <SlotHost
         slot="main.body"
         defaults={
@@ -244,6 +259,16 @@ export function LayoutShell({ variant, sidebar, editor, ai, content, footer, chi
       <FootBar footer={footer} />
     </div>
   );
+
+  if (focusView) {
+    return (
+      <div className={cn("shell-root flex flex-col", theme === "dark" && "dark")} data-variant={variant}>
+        {focusView}
+        {children}
+        <ToastHost />
+      </div>
+    );
+  }
 
   return (
     <div className={cn("shell-root flex flex-col", theme === "dark" && "dark")} data-variant={variant}>

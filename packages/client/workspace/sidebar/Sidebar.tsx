@@ -32,6 +32,7 @@ export interface SidebarProps {
   viewingFullText: boolean;
   editingAttachmentId: string | null;
   onNavigateHome: () => void;
+  onOpenGoals?: () => void;
   onSelectParagraph: (chapterId: string, paragraphId: string) => void;
   onSelectChapter: (chapterId: string) => void;
   onSelectAttachment: (type: string) => void;
@@ -216,6 +217,22 @@ export const Sidebar = memo(function Sidebar(props: SidebarProps) {
                   <span className="row-count">{t("sidebar.fulltextCount", { n: counts.total })}</span>
                 ) : null}
               </div>
+              {props.onOpenGoals ? (
+                <div
+                  className="sidebar-row sidebar-top-row goals-row"
+                  role="button"
+                  tabIndex={0}
+                  onClick={props.onOpenGoals}
+                  onKeyDown={(event) => {
+                    if (event.key !== "Enter" && event.key !== " ") return;
+                    event.preventDefault();
+                    props.onOpenGoals?.();
+                  }}
+                >
+                  <Icon name="goal" size={iconSize(28)} color="var(--muted-fg)" />
+                  <span className="flex-1">{t("goals.open")}</span>
+                </div>
+              ) : null}
               {attachmentRows}
             </div>
             <div className="sidebar-chapters">
