@@ -44,9 +44,36 @@ function PaceLine({ stats }: { stats: WritingStats }) {
   return <p className="goals-pace">{text}</p>;
 }
 
+// A labelled field for a count; Enter (not one that picks an input-method
+// candidate) confirms it.
+function CountField(props: {
+  label: string;
+  value: string;
+  onChange: (text: string) => void;
+  onConfirm: () => void;
+  onBlur?: () => void;
+}) {
+  const id = useId();
+  return (
+    <>
+      <label htmlFor={id}>{props.label}</label>
+      <input
+        id={id}
+        className="goals-input"
+        inputMode="numeric"
+        value={props.value}
+        onChange={(event) => props.onChange(event.target.value)}
+        onBlur={props.onBlur}
+        onKeyDown={(event) => {
+          if (event.key === "Enter" && !event.nativeEvent.isComposing) props.onConfirm();
+        }}
+      />
+    </>
+  );
+}
+
 function GoalForm({ doc, onSaved }: { doc: Document; onSaved: (doc: Document) => void }) {
   const t = useT();
-  const targetId = useId();
   const deadlineId = useId();
   const [target, setTarget] = useState(doc.target == null ? "" : String(doc.target));
   const [deadline, setDeadline] = useState(typeof doc.deadline === "string" ? doc.deadline : "");
@@ -81,17 +108,7 @@ function GoalForm({ doc, onSaved }: { doc: Document; onSaved: (doc: Document) =>
 
   return (
     <div className="goals-form">
-      <label htmlFor={targetId}>{t("goals.target")}</label>
-      <input
-        id={targetId}
-        className="goals-input"
-        inputMode="numeric"
-        value={target}
-        onChange={(event) => setTarget(event.target.value)}
-        onKeyDown={(event) => {
-          if (event.key === "Enter" && !event.nativeEvent.isComposing) onSave();
-        }}
-      />
+      <CountField label={t("goals.target")} value={target} onChange={setTarget} onConfirm={onSave} />
       <label htmlFor={deadlineId}>{t("goals.deadline")}</label>
       <input
         id={deadlineId}
@@ -120,7 +137,6 @@ function GoalForm({ doc, onSaved }: { doc: Document; onSaved: (doc: Document) =>
 function DailyGoal({ today }: { today: number }) {
   const t = useT();
   const dailyGoal = useGoalsPanel((state) => state.dailyGoal);
-  const inputId = useId();
   const [text, setText] = useState(String(dailyGoal));
   const commit = () => {
     const goal = parseCount(text);
@@ -137,17 +153,12 @@ function DailyGoal({ today }: { today: number }) {
       </div>
       <ProgressBar value={today} max={dailyGoal} label={t("goals.today")} />
       <div className="goals-form goals-daily">
-        <label htmlFor={inputId}>{t("goals.dailyGoal")}</label>
-        <input
-          id={inputId}
-          className="goals-input"
-          inputMode="numeric"
+        <CountField
+          label={t("goals.dailyGoal")}
           value={text}
-          onChange={(event) => setText(event.target.value)}
+          onChange={setText}
+          onConfirm={commit}
           onBlur={commit}
-          onKeyDown={(event) => {
-            if (event.key === "Enter" && !event.nativeEvent.isComposing) commit();
-          }}
         />
       </div>
     </section>
