@@ -45,6 +45,7 @@ describe("writing goals and focus mode", () => {
   it("sets a goal, counts today's writing, and keeps unsaved text through focus mode", async () => {
     const ids = await createParagraph(server, "晚潮", ["潮水退了。"]); // 4 字, saved before today's count starts
     const { page, context, problems } = await openWork(ids.docId);
+    const saveText = page.locator(".editor-foot").getByRole("button", { name: "保存", exact: true });
     try {
       const head = page.getByTestId("head-today");
       await head.waitFor();
@@ -53,7 +54,7 @@ describe("writing goals and focus mode", () => {
       await page.getByRole("button", { name: "写作目标" }).click();
       await page.getByLabel("目标字数").fill("100");
       await page.getByLabel("截止日期").fill("2099-12-31");
-      await page.getByRole("button", { name: "保存", exact: true }).click();
+      await page.getByRole("dialog").getByRole("button", { name: "保存", exact: true }).click();
       await page.getByTestId("goals-total").filter({ hasText: "4 / 100 字" }).waitFor();
       const stored = await callApi(server, "documents.get", { docId: ids.docId });
       assert.equal(stored.target, 100);
@@ -64,7 +65,7 @@ describe("writing goals and focus mode", () => {
       // A rewrite counts its growth: "潮水退了。Then the gulls came." adds 4 words.
       const text = page.locator(".editor-textarea textarea");
       await text.fill("潮水退了。Then the gulls came.");
-      await page.getByRole("button", { name: "保存", exact: true }).click();
+      await saveText.click();
       await head.filter({ hasText: "今日 8 字" }).waitFor();
       await head.click();
       await page.getByTestId("goals-total").filter({ hasText: "8 / 100 字" }).waitFor();
