@@ -24,7 +24,6 @@ const GLYPHS: Record<string, string> = {
   warn: "⚠",
   gear: "⚙",
   goal: "◎",
-  focus: "⛶",
 };
 
 // The gear is drawn as a shape rather than a glyph: fonts draw ⚙ at very

@@ -1,6 +1,5 @@
 import { useEffect, useRef } from "react";
 import { useT } from "../../core/i18n/useT";
-import { Icon } from "../../core/ui/Icon";
 import { enterFocus, leaveFocus, setTypewriter, useFocus } from "./focusStore";
 import { followCaret } from "./typewriter";
 import "./focus.css";
@@ -16,7 +15,18 @@ export function FocusButton() {
       title={`${t("focus.enter")} (F11)`}
       onClick={enterFocus}
     >
-      <Icon name="focus" size={20} color="var(--muted-fg)" />
+      {/* Drawn, not a glyph: few fonts have ⛶. Four corners of a frame. */}
+      <svg
+        width={20}
+        height={20}
+        viewBox="0 0 24 24"
+        aria-hidden="true"
+        fill="none"
+        stroke="var(--muted-fg)"
+        strokeWidth={2}
+      >
+        <path d="M4 9V4h5M15 4h5v5M20 15v5h-5M9 20H4v-5" />
+      </svg>
     </button>
   );
 }
