@@ -7,8 +7,9 @@ const sharedAgent = new http.Agent({ keepAlive: true, maxSockets: 16 });
 
 // Sends one request and resolves with { status, body } once the whole body is in.
 // `agent` gives a caller connections of its own (one simulated page each);
-// `timeoutMs` fails a request whose socket stays silent that long.
-export function request(baseUrl, path, { method = "GET", body, agent = sharedAgent, timeoutMs } = {}) {
+// `timeoutMs` fails a request whose socket stays silent that long; with
+// `raw` the body stays bytes and the reply's Content-Type comes as `type`.
+export function request(baseUrl, path, { method = "GET", body, agent = sharedAgent, timeoutMs, raw = false } = {}) {
   const url = new URL(path, baseUrl);
   const payload = body === undefined ? undefined : Buffer.from(body);
   const headers = payload ? { "Content-Type": "application/json", "Content-Length": payload.length } : {};
@@ -16,7 +17,11 @@ export function request(baseUrl, path, { method = "GET", body, agent = sharedAge
     const req = http.request(url, { method, headers, agent }, (res) => {
       const chunks = [];
       res.on("data", (chunk) => chunks.push(chunk));
-      res.on("end", () => resolve({ status: res.statusCode, body: Buffer.concat(chunks).toString("utf8") }));
+      res.on("end", () => {
+        const bytes = Buffer.concat(chunks);
+        if (raw) resolve({ status: res.statusCode, type: res.headers["content-type"] ?? "", body: bytes });
+        else resolve({ status: res.statusCode, body: bytes.toString("utf8") });
+      });
       res.on("error", reject);
     });
     req.on("error", reject);

@@ -3,7 +3,9 @@
 // fast as they are answered, while 10 AI answers stream through ai.chat from
 // the fake AI service. Prints the calls made and failed, latency per call
 // kind, and for each stream the pieces received and the longest wait for
-// one. It reports; it does not fail on a missed target.
+// one. Before that, on the quiet server, saves are made while the review
+// context of the whole novel is built (a full-text review): a save must not
+// wait for that read. It reports; it does not fail on a missed target.
 //
 //   node bench/load/run.mjs <path-to-lectorin-server>
 //   DURATION=10 node bench/load/run.mjs …   (seconds, default 60)
@@ -33,8 +35,15 @@ const kDurationSeconds = Number(process.env.DURATION) > 0 ? Number(process.env.D
 const kPieceIntervalMs = 20; // fake-slow-N's pace
 const kStarvedAfterMs = 2000;
 const kCallTimeoutMs = 10_000; // a call unanswered this long has failed, as the writer sees it
+const kSlowestCallTargetMs = 2000;
 const kStreamGraceMs = 30_000; // past the run, for the answers to end
 const kDraftsShown = 6;
+// Saves made while the server builds the review context of the whole novel
+// (a million characters): each save is sent this long after the review, well
+// inside the build, which takes far longer.
+const kContextRounds = 20;
+const kSaveAfterReviewMs = 15;
+const kSaveDuringContextTargetMs = 100;
 
 function log(line) {
   process.stderr.write(`${line}\n`);
@@ -204,6 +213,37 @@ function runStream(url, body) {
   });
 }
 
+// Each round asks for a review of the whole novel and, while the server reads
+// the novel to build its context, saves a paragraph. Gives the save's latency
+// and the review's first piece (which waits for the whole context) per round.
+async function savesDuringContextBuilds(url, novel) {
+  const random = prng(7);
+  const conv = await callApi(url, "conversations.create", { docId: novel.docId, type: "casual", parentId: novel.docId });
+  const rounds = [];
+  for (let i = 0; i < kContextRounds; i++) {
+    const turn = await callApi(url, "turns.create", { docId: novel.docId, convId: conv.id, question: "请通读全文" });
+    const review = runStream(url, {
+      docId: novel.docId,
+      convId: conv.id,
+      turnId: turn.id,
+      messages: [{ role: "user", content: "请通读全文" }],
+      reviewType: "fulltext",
+    });
+    await new Promise((resolve) => setTimeout(resolve, kSaveAfterReviewMs));
+    const started = performance.now();
+    await callApi(url, "paragraphDrafts.create", {
+      docId: novel.docId,
+      ...pickFrom(random, novel.paragraphs),
+      content: savedText(random),
+    });
+    const saveMs = performance.now() - started;
+    const answered = await review;
+    if (answered.error || !answered.done) throw new Error(`the review failed: ${answered.error ?? "no end"}`);
+    rounds.push({ saveMs, reviewFirstPieceMs: answered.firstPieceMs });
+  }
+  return rounds;
+}
+
 // The conversations the streams answer in: paragraph, chapter and whole-work
 // reviews, so the server builds review contexts from the novel as it would.
 async function prepareStreams(url, novel) {
@@ -287,7 +327,23 @@ function printStreams(streams, expectedPieces) {
   });
 }
 
-function printSummary(calls, failures, streams, expectedPieces) {
+function printContextSaves(rounds) {
+  console.log(
+    `Saves during the build of a full-text review's context (${kContextRounds} rounds, ` +
+      `each save sent ${kSaveAfterReviewMs} ms after the review):`,
+  );
+  console.log("| figure | p50 | slowest |");
+  console.log("| --- | --- | --- |");
+  for (const [name, key] of [
+    ["save", "saveMs"],
+    ["review, first piece (the context built)", "reviewFirstPieceMs"],
+  ]) {
+    const times = rounds.map((round) => round[key]);
+    console.log(`| ${name} | ${ms(percentile(times, 50))} | ${ms(largest(times))} |`);
+  }
+}
+
+function printSummary(calls, failures, streams, expectedPieces, contextSaves) {
   const all = calls.map((call) => call.ms);
   const starved = streams.filter(streamStarved).length;
   const unfinished = streams.filter((stream) => !(stream.done && stream.pieces === expectedPieces)).length;
@@ -299,7 +355,12 @@ function printSummary(calls, failures, streams, expectedPieces) {
   row({ figure: "latency, all calls, p50", ...measured(percentile(all, 50), 1, "ms") });
   row({ figure: "latency, all calls, p95", ...measured(percentile(all, 95), 1, "ms") });
   row({ figure: "latency, all calls, p99", ...measured(percentile(all, 99), 1, "ms") });
-  row({ figure: "slowest call", ...measured(largest(all), 1, "ms") });
+  row({
+    figure: "slowest call",
+    ...measured(largest(all), 1, "ms"),
+    target: `< ${kSlowestCallTargetMs} ms`,
+    status: verdict(largest(all) < kSlowestCallTargetMs),
+  });
   row({ figure: "fewest calls answered for one client", value: fewestPerClient(calls), unit: "" });
   row({
     figure: `AI streams starved (over ${kStarvedAfterMs / 1000} s without a piece)`,
@@ -310,6 +371,13 @@ function printSummary(calls, failures, streams, expectedPieces) {
   });
   row({ figure: "AI streams not completed", value: unfinished, unit: `of ${kStreams}`, target: "0", status: verdict(unfinished === 0) });
   row({ figure: "longest wait for a piece, any stream", ...measured(longestGap, 0, "ms") });
+  const slowestSave = largest(contextSaves.map((round) => round.saveMs));
+  row({
+    figure: "save during a review-context build of the novel, slowest",
+    ...measured(slowestSave, 1, "ms"),
+    target: `< ${kSaveDuringContextTargetMs} ms`,
+    status: verdict(slowestSave < kSaveDuringContextTargetMs),
+  });
 }
 
 async function main() {
@@ -335,10 +403,10 @@ async function main() {
       ),
       attachmentTypes: attachments.map((attachment) => attachment.type),
     };
-    await callApi(server.url, "settings.update", {
-      apiBaseUrl: `http://127.0.0.1:${fake.port}/v1`,
-      model: `fake-slow-${expectedPieces}`,
-    });
+    await callApi(server.url, "settings.update", { apiBaseUrl: `http://127.0.0.1:${fake.port}/v1`, model: "fake-normal" });
+    log("saves during review-context builds ...");
+    const contextSaves = await savesDuringContextBuilds(server.url, novel);
+    await callApi(server.url, "settings.update", { model: `fake-slow-${expectedPieces}` });
     const bodies = await prepareStreams(server.url, novel);
     novel.streamConversations = bodies.map((body) => body.convId);
 
@@ -363,7 +431,8 @@ async function main() {
     );
     printCalls(calls, failures, seconds);
     printStreams(streams, expectedPieces);
-    printSummary(calls, failures, streams, expectedPieces);
+    printContextSaves(contextSaves);
+    printSummary(calls, failures, streams, expectedPieces, contextSaves);
   } finally {
     await server.stop();
     await fake.worker.terminate();

@@ -28,6 +28,16 @@ function holder(line) {
   return line.replace(/^copyright\b\s*/i, "").replace(/^(\(c\)|©)\s*/i, "");
 }
 
+// Debian points to its own copy of the GNU GPL instead of repeating it: a
+// package shipping the full text (a dual-licensed one, say) keeps what comes
+// before it and the pointer.
+function withoutFullGpl(text) {
+  const start = text.search(/^\s*GNU GENERAL PUBLIC LICENSE\s*$/m);
+  if (start < 0 || !text.includes("Version 3, 29 June 2007")) return text;
+  const pointer = "On Debian systems, the complete text of the GNU General Public License\nversion 3 can be found in /usr/share/common-licenses/GPL-3.\n";
+  return `${text.slice(0, start).trimEnd()}\n\n${pointer}`;
+}
+
 function paragraph(bundled) {
   if (!bundled.license) throw new Error(`${bundled.name} ${bundled.version} names no licence`);
   if (!bundled.licenseText) throw new Error(`${bundled.name} ${bundled.version} ships no licence text`);
@@ -37,7 +47,7 @@ function paragraph(bundled) {
     `Copyright: ${first}`,
     ...others.map((other) => `           ${other}`),
     `License: ${bundled.license}`,
-    continuation(bundled.licenseText),
+    continuation(withoutFullGpl(bundled.licenseText)),
     `Comment: ${bundled.name} ${bundled.version}${bundled.source ? ` (${bundled.source})` : ""},`,
     " bundled into /usr/share/lectorin/dist-h5/assets/.",
   ];

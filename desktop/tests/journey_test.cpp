@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "fake_ai_process.h"
+#include "page_journey.h"
 #include "shell_process.h"
 #include "x_session.h"
 
@@ -32,7 +33,6 @@ using nlohmann::json;
 constexpr double kStartSeconds = 60;
 constexpr double kLineSeconds = 90;
 constexpr double kFileSeconds = 30;
-constexpr const char* kPrefix = "[journey] ";
 
 // What the writer writes, and the texts of the page the script looks for.
 json journey_config(const std::string& phase, const std::string& ai_base) {
@@ -63,13 +63,6 @@ json journey_config(const std::string& phase, const std::string& ai_base) {
   };
 }
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // One call of the server's interface; the `data` of a successful reply.
 json call_api(int port, const std::string& action, const json& body = json::object()) {
   httplib::Client client("127.0.0.1", port);
@@ -97,9 +90,7 @@ class WriterJourney : public ::testing::Test {
     ::signal(SIGPIPE, SIG_IGN);  // a shell that died must fail the test, not end it
     ASSERT_TRUE(fs::exists(fs::path(LECTORIN_WEB_BUILD) / "index.html"))
         << "no front-end build in " << LECTORIN_WEB_BUILD << " (npm run build in packages/client)";
-    install_.link_server(LECTORIN_SERVER_BINARY);
-    fs::create_directories(install_.web_root().parent_path());
-    fs::create_directory_symlink(LECTORIN_WEB_BUILD, install_.web_root());
+    link_real_app(install_, LECTORIN_SERVER_BINARY, LECTORIN_WEB_BUILD);
     fs::remove_all(shots_);
     fs::create_directories(shots_);
     // As on a writer's desktop, the downloads folder is declared (xdg-user-dirs).
@@ -110,8 +101,7 @@ class WriterJourney : public ::testing::Test {
 
   std::map<std::string, std::string> environment(const std::string& phase) {
     fs::path script = install_.root() / ("journey-" + phase + ".js");
-    std::ofstream(script) << "const journeyConfig = " << journey_config(phase, fake_.base_url()).dump() << ";\n"
-                          << read_file(LECTORIN_JOURNEY_SCRIPT);
+    write_journey_script(script, journey_config(phase, fake_.base_url()), LECTORIN_JOURNEY_SCRIPT);
     std::map<std::string, std::string> environment = install_.environment(xvfb_.display());
     environment["LECTORIN_TEST_SCRIPT"] = script.string();
     environment["LANG"] = "zh_CN.UTF-8";  // the page starts in Chinese, as the menu does
@@ -125,55 +115,55 @@ class WriterJourney : public ::testing::Test {
     EXPECT_EQ(std::system(command.str().c_str()), 0) << "screenshot " << name;
   }
 
-  // "ok" once the exported file in the downloads folder holds the whole work.
-  std::string wait_for_export(const std::string& name) {
+  // The export comes through the shell's save dialog, open on the downloads
+  // folder with the suggested name: "ok" once the writer's Enter saved the
+  // whole work there.
+  std::string wait_for_export(ShellProcess& shell, const std::string& name) {
+    std::optional<Window> dialog = x_.wait_for_window(shell.pid(), "保存导出的文件", kFileSeconds);
+    if (!dialog) return "no save dialog";
     fs::path file = install_.home() / "Downloads" / name;
     std::string text;
-    for (int waited = 0; waited < kFileSeconds * 1000; waited += 100) {
-      if (fs::exists(file)) text = read_file(file);
+    for (int waited = 0; waited < kFileSeconds * 1000; waited += 500) {
+      // Pressed again only while the dialog is there: Enter must never reach the page.
+      if (x_.find_window(shell.pid(), "保存导出的文件") == dialog) {
+        x_.focus(*dialog);
+        x_.press({"Return"});
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      if (fs::exists(file)) text = read_text(file);
       if (text.find("走到江边") != std::string::npos) return "ok";
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return text.empty() ? "no file " + name + " in ~/Downloads" : "incomplete: " + text;
   }
 
   // Answers the page's requests until it is done; gives the values it reported.
   std::map<std::string, json> follow(ShellProcess& shell, Window window) {
-    std::map<std::string, json> values;
-    for (;;) {
-      std::optional<std::string> line = shell.read_line(kLineSeconds);
-      if (!line) {
-        ADD_FAILURE() << "the page went quiet; shell stderr:\n" << shell.standard_error();
-        return values;
-      }
-      if (!line->starts_with(kPrefix)) continue;
-      std::string message = line->substr(std::string(kPrefix).size());
-      std::cout << message << std::endl;
-      if (message == "done") return values;
-      if (message.starts_with("fail ")) {
-        ADD_FAILURE() << "the journey stopped: " << message.substr(5);
-        screenshot(window, "failed");
-        return values;
-      }
-      if (message.starts_with("value ")) {
-        std::size_t space = message.find(' ', 6);
-        values[message.substr(6, space - 6)] = json::parse(message.substr(space + 1));
-      } else if (message.starts_with("wait shot ")) {
-        screenshot(window, message.substr(10));
-        shell.send_line("ok");
-      } else if (message.starts_with("wait press ")) {
-        std::istringstream keys(message.substr(11));
-        x_.focus(window);
-        x_.press({std::istream_iterator<std::string>(keys), {}});
-        shell.send_line("ok");
-      } else if (message.starts_with("wait title ")) {
-        std::string expected = message.substr(11);
-        std::string seen = x_.wait_for_title(window, expected, kFileSeconds);
-        shell.send_line(seen == expected ? "ok" : "the window is titled \"" + seen + "\"");
-      } else if (message.starts_with("wait file ")) {
-        shell.send_line(wait_for_export(message.substr(10)));
-      }
+    std::map<std::string, WaitHandler> handlers = {
+        {"shot",
+         [&](const std::string& name) {
+           screenshot(window, name);
+           return std::string("ok");
+         }},
+        {"press",
+         [&](const std::string& keys) {
+           std::istringstream names(keys);
+           x_.focus(window);
+           x_.press({std::istream_iterator<std::string>(names), {}});
+           return std::string("ok");
+         }},
+        {"title",
+         [&](const std::string& expected) {
+           std::string seen = x_.wait_for_title(window, expected, kFileSeconds);
+           return seen == expected ? std::string("ok") : "the window is titled \"" + seen + "\"";
+         }},
+        {"file", [&](const std::string& name) { return wait_for_export(shell, name); }},
+    };
+    PageJourney journey = follow_page(shell, handlers, kLineSeconds);
+    if (!journey.failure.empty()) {
+      ADD_FAILURE() << journey.failure;
+      screenshot(window, "failed");
     }
+    return journey.values;
   }
 
   void close_and_wait(ShellProcess& shell, Window window) {
@@ -270,7 +260,7 @@ TEST_F(WriterJourney, WritesReviewsExportsAndFindsItAllAgainAfterARestart) {
     EXPECT_NE(follow_up.back()["content"].get<std::string>().find("第二句呢？"), std::string::npos);
     EXPECT_NE(follow_up.dump().find("piece79"), std::string::npos) << "the first answer is in the history";
 
-    std::string exported = read_file(install_.home() / "Downloads" / "晚潮.md");
+    std::string exported = read_text(install_.home() / "Downloads" / "晚潮.md");
     for (const char* expected : {"晚潮", "第一章 雾", "清晨出门，雾很大。", "走到江边，雾散了，船却已经开走。"}) {
       EXPECT_NE(exported.find(expected), std::string::npos) << expected << " not in:\n" << exported;
     }

@@ -129,6 +129,10 @@ deb=$(ls "$scratch"/deb/*.deb)
 check "the package is lectorin-desktop 0.1.0" test "$(dpkg-deb -f "$deb" Package Version | tr '\n' ' ')" = \
   "Package: lectorin-desktop Version: 0.1.0 "
 check "the package depends on WebKitGTK 4.1" sh -c "dpkg-deb -f '$deb' Depends | grep -q libwebkit2gtk-4.1-0"
+check "the package depends on libzip and libxml2, which the Word and EPUB export need" \
+  sh -c "dpkg-deb -f '$deb' Depends | grep -q libzip4 && dpkg-deb -f '$deb' Depends | grep -q libxml2"
+check "the package needs none of the tools the tests read exports with" \
+  sh -c "! dpkg-deb -f '$deb' Depends Recommends | grep -Eq 'pandoc|epubcheck'"
 check "the package recommends a Secret Service keyring and ca-certificates" sh -c \
   "dpkg-deb -f '$deb' Recommends | grep -q 'gnome-keyring |' && dpkg-deb -f '$deb' Recommends | grep -q ca-certificates"
 dpkg-deb -c "$deb" | awk '{print $6}' >"$scratch/contents"

@@ -38,10 +38,15 @@ void on_evaluated(GObject* view, GAsyncResult* result, gpointer) {
 PageTestHook::~PageTestHook() {
   if (hook_id_) g_signal_remove_emission_hook(signal_id_, hook_id_);
   if (input_source_) g_source_remove(input_source_);
+  forget_waiting();
+}
+
+void PageTestHook::forget_waiting() {
   for (Waiting& waiting : waiting_) {
     webkit_script_message_reply_unref(waiting.reply);
     g_object_unref(waiting.context);
   }
+  waiting_.clear();
 }
 
 void PageTestHook::install() {
@@ -67,10 +72,14 @@ gboolean PageTestHook::on_load_changed(GSignalInvocationHint*, guint count, cons
   if (count < 2) return TRUE;
   auto* view = WEBKIT_WEB_VIEW(g_value_get_object(&values[0]));
   self->prepare(view);
-  if (g_value_get_enum(&values[1]) == WEBKIT_LOAD_FINISHED && !self->ran_) {
-    self->ran_ = true;
-    webkit_web_view_evaluate_javascript(view, self->script_.c_str(), static_cast<gssize>(self->script_.size()), nullptr,
-                                        "journey.js", nullptr, on_evaluated, nullptr);
+  // A new page: what the last one waited for will never be answered.
+  if (g_value_get_enum(&values[1]) == WEBKIT_LOAD_COMMITTED) self->forget_waiting();
+  if (g_value_get_enum(&values[1]) == WEBKIT_LOAD_FINISHED) {
+    // Every load runs the script, told which load it is (a reload after a crash is the second).
+    ++self->loads_;
+    std::string source = "var journeyLoad = " + std::to_string(self->loads_) + ";\n" + self->script_;
+    webkit_web_view_evaluate_javascript(view, source.c_str(), static_cast<gssize>(source.size()), nullptr, "journey.js",
+                                        nullptr, on_evaluated, nullptr);
   }
   return TRUE;  // stay connected
 }

@@ -3,7 +3,8 @@
 // (journey_shell_main.cpp) has it; the shipped `lectorin` never does.
 //
 // With LECTORIN_TEST_SCRIPT naming a file, the script in it runs in the page
-// once the first page has loaded, and gets a message channel of its own,
+// each time a page has loaded (`journeyLoad` tells which load: 1, 2, …), and
+// gets a message channel of its own,
 // window.webkit.messageHandlers.lectorinTest, apart from the page bridge.
 // Each message is printed on standard output as "[journey] <text>", and its
 // promise is answered at once with "ok" - except a message beginning with
@@ -41,10 +42,11 @@ class PageTestHook {
   static gboolean on_input(gint fd, GIOCondition condition, gpointer self);
   void prepare(WebKitWebView* view);
   void answer(const std::string& line);
+  void forget_waiting();
 
   std::string script_;
   std::set<WebKitWebView*> prepared_;
-  bool ran_ = false;
+  int loads_ = 0;
   std::deque<Waiting> waiting_;
   std::string input_;
   gulong hook_id_ = 0;

@@ -85,12 +85,6 @@ window.addEventListener('lectorin:open-settings', () => report('event lectorin:o
   await report('open_url https ' + (await outcome(shell.invoke('plugin:opener|open_url', { url: 'https://example.com/opened' }))));
   document.getElementById('blank-link').click();
   await report('set_title main ' + (await outcome(shell.invoke('plugin:window|set_title', { label: 'main', value: '测试页 · Lectorin' }))));
-  // A file the page makes and hands over, as an export does.
-  const download = document.createElement('a');
-  download.href = URL.createObjectURL(new Blob(['# 第一章\n'], { type: 'text/markdown' }));
-  download.download = '导出.md';
-  document.body.appendChild(download);
-  download.click();
   await report('ready');
 })();
 </script>
@@ -112,6 +106,55 @@ const outcome = (promise) =>
 </script></body></html>
 )HTML";
 
+// With LECTORIN_TEST_PAGE=download: hands over two files as an export does,
+// the second once the test has seen the save dialog of the first open (it
+// raises the flag "second"), and reports the notices the shell gives.
+const char* const kDownloadPage = R"HTML(<!doctype html>
+<html><head><meta charset="utf-8"><title>导出</title></head><body><script>
+'use strict';
+const report = (line) => fetch('/report', { method: 'POST', body: line });
+const take = async () => {
+  for (const notice of await window.lectorinShell.invoke('lectorin:notices|take')) {
+    await report('notice ' + notice.kind + ' ' + (notice.path || notice.name));
+  }
+};
+window.addEventListener('lectorin:notice', () => void take());
+const handOver = (name, text) => {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([text], { type: 'text/markdown' }));
+  link.download = name;
+  document.body.appendChild(link);
+  link.click();
+};
+const flag = async (name) => {
+  while ((await (await fetch('/flag/' + name)).text()) !== 'up') {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+};
+(async () => {
+  handOver('导出.md', '# 第一章\n');
+  await flag('second');
+  handOver('另一个.md', '# 第二章\n');
+  await report('handed over');
+})();
+</script></body></html>
+)HTML";
+
+// With LECTORIN_TEST_PAGE=typing: a focused text field that reports what is typed.
+const char* const kTypingPage = R"HTML(<!doctype html>
+<html><head><meta charset="utf-8"><title>输入</title></head>
+<body style="margin:0;font-family:sans-serif">
+<input id="field" style="margin:40px;width:600px;height:80px;font-size:48px;border:2px solid #333">
+<script>
+'use strict';
+const report = (line) => fetch('/report', { method: 'POST', body: line });
+const field = document.getElementById('field');
+field.addEventListener('input', () => report('typed ' + field.value));
+field.focus();
+requestAnimationFrame(() => requestAnimationFrame(() => report('typing ready')));
+</script></body></html>
+)HTML";
+
 const char* const kForeignPage = R"HTML(<!doctype html><html><body><script>
 fetch('/report', { method: 'POST', body: 'foreign page ran shell=' + typeof window.lectorinShell });
 </script></body></html>)HTML";
@@ -124,13 +167,23 @@ int main() {
          " LECTORIN_WEB_ROOT=" + value_of("LECTORIN_WEB_ROOT"));
 
   httplib::Server server;
-  bool dialog = value_of("LECTORIN_TEST_PAGE") == "dialog";
-  server.Get("/", [dialog](const httplib::Request&, httplib::Response& response) {
-    response.set_content(dialog ? kDialogPage : kTestPage, "text/html; charset=utf-8");
+  std::string variant = value_of("LECTORIN_TEST_PAGE");
+  const char* page = variant == "dialog"     ? kDialogPage
+                     : variant == "download" ? kDownloadPage
+                     : variant == "typing"   ? kTypingPage
+                                             : kTestPage;
+  server.Get("/", [page](const httplib::Request&, httplib::Response& response) {
+    response.set_content(page, "text/html; charset=utf-8");
   });
   server.Get("/foreign", [](const httplib::Request&, httplib::Response& response) {
     report("served /foreign");
     response.set_content(kForeignPage, "text/html; charset=utf-8");
+  });
+  // A flag the test raises by making the file <report>.<name>.
+  server.Get(R"(/flag/(\w+))", [](const httplib::Request& request, httplib::Response& response) {
+    const char* path = std::getenv("LECTORIN_TEST_REPORT");
+    bool up = path && ::access((std::string(path) + "." + request.matches[1].str()).c_str(), F_OK) == 0;
+    response.set_content(up ? "up" : "down", "text/plain");
   });
   server.Post("/report", [](const httplib::Request& request, httplib::Response& response) {
     report(request.body);

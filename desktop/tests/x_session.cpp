@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -39,30 +40,58 @@ std::optional<unsigned long> cardinal_property(Display* display, Window window, 
 
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-}  // namespace
+struct Started {
+  pid_t pid = -1;
+  std::string line;  // the first line the program announced, without its end
+};
 
-Xvfb::Xvfb() {
+// Starts a daemon that writes where to reach it, one line, to the file
+// descriptor it is told (`command(fd)`) once it accepts connections. Throws
+// `failure` when it ends or closes that descriptor first.
+Started start_announcing(const std::function<std::vector<std::string>(const std::string&)>& command,
+                         const std::string& failure) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
-  pid_ = ::fork();
-  if (pid_ == 0) {
+  std::vector<std::string> words = command(std::to_string(pipe_fds[1]));
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  Started started;
+  started.pid = ::fork();
+  if (started.pid == 0) {
     ::close(pipe_fds[0]);
     int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    std::string fd = std::to_string(pipe_fds[1]);
-    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset",
-             static_cast<char*>(nullptr));
+    for (int fd : {0, 1, 2}) ::dup2(null, fd);
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   ::close(pipe_fds[1]);
-  // Xvfb writes its display number once it accepts connections.
-  std::string number;
   char c;
-  while (::read(pipe_fds[0], &c, 1) == 1 && c != '\n') number += c;
+  bool ended = false;
+  while (!ended && ::read(pipe_fds[0], &c, 1) == 1) {
+    ended = c == '\n';
+    if (!ended) started.line += c;
+  }
   ::close(pipe_fds[0]);
-  if (number.empty()) throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
-  display_ = ":" + number;
+  if (!ended || started.line.empty()) {
+    ::kill(started.pid, SIGKILL);
+    ::waitpid(started.pid, nullptr, 0);
+    throw std::runtime_error(failure);
+  }
+  return started;
+}
+
+}  // namespace
+
+Xvfb::Xvfb() {
+  Started xvfb = start_announcing(
+      [](const std::string& fd) {
+        return std::vector<std::string>{"Xvfb",         "-displayfd", fd,    "-screen", "0",
+                                        "1600x1000x24", "-nolisten",  "tcp", "-noreset"};
+      },
+      "Xvfb did not start (is the xvfb package installed?)");
+  pid_ = xvfb.pid;
+  display_ = ":" + xvfb.line;
 }
 
 Xvfb::~Xvfb() {
@@ -215,6 +244,31 @@ bool XConnection::shows_content(Window window, int skip_rows) {
   }
   XDestroyImage(image);
   return varied;
+}
+
+std::string XConnection::pixels_of(Window window) {
+  auto [width, height] = size_of(window);
+  if (width <= 0 || height <= 0) return {};
+  XImage* image = XGetImage(display_, window, 0, 0, width, height, AllPlanes, ZPixmap);
+  if (!image) return {};
+  std::string pixels(image->data, static_cast<std::size_t>(image->bytes_per_line) * image->height);
+  XDestroyImage(image);
+  return pixels;
+}
+
+SessionBus::SessionBus() {
+  Started bus = start_announcing(
+      [](const std::string& fd) {
+        return std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=" + fd};
+      },
+      "dbus-daemon did not start");
+  pid_ = bus.pid;
+  address_ = bus.line;
+}
+
+SessionBus::~SessionBus() {
+  ::kill(pid_, SIGTERM);
+  ::waitpid(pid_, nullptr, 0);
 }
 
 int XConnection::top_level_maps_seen() {

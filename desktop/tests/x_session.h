@@ -25,6 +25,21 @@ class Xvfb {
   std::string display_;
 };
 
+// A D-Bus session bus of its own for one test: how a desktop session lets a
+// second start of an application find the first.
+class SessionBus {
+ public:
+  SessionBus();  // starts dbus-daemon; throws when it cannot
+  ~SessionBus();
+  SessionBus(const SessionBus&) = delete;
+  SessionBus& operator=(const SessionBus&) = delete;
+  const std::string& address() const { return address_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string address_;
+};
+
 class XConnection {
  public:
   explicit XConnection(const std::string& display);
@@ -52,6 +67,8 @@ class XConnection {
   void close(Window window);
   // Whether the window's area below its first `skip_rows` rows shows more than one colour.
   bool shows_content(Window window, int skip_rows);
+  // The window's pixels as they are now, to tell whether it was drawn again.
+  std::string pixels_of(Window window);
 
   // Counts the top-level windows mapped since the connection was made.
   int top_level_maps_seen();

@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "ai/ai_gateway.h"
+#include "export/export_formats.h"
 #include "http/api_server.h"
 #include "resources/documents.h"
 #include "settings/settings_store.h"
@@ -134,7 +135,7 @@ std::string read_reply(httplib::Response& response) {
 // the server did not foresee ("INTERNAL", "STORAGE_ERROR") is a fault too.
 std::optional<std::string> fault_in(const Call& call, const httplib::Response& response, const std::string& body) {
   std::string content_type = response.get_header_value("Content-Type");
-  if (response.status == 200 && call.action == "documents.export" && content_type.rfind("text/markdown", 0) == 0) {
+  if (response.status == 200 && call.action == "documents.export" && is_export_content_type(content_type)) {
     if (!response.has_header("Content-Disposition")) return "export without Content-Disposition";
     return std::nullopt;
   }
@@ -219,7 +220,7 @@ std::vector<std::string> ApiCallReplay::run(std::string_view input) {
       continue;
     }
     json reply = json::parse(body, nullptr, false);
-    if (!reply.is_object()) continue;  // the export's Markdown
+    if (!reply.is_object()) continue;  // an exported file
     if (auto fault = lost_text(call.action, request.body, reply)) faults.push_back(call.action + ": " + *fault);
     if (reply.value("success", false)) collect_ids(reply["data"], ids);
   }

@@ -1,11 +1,15 @@
 // lectorin-server: the local server that keeps the writer's documents and
 // settings and serves the front end on a loopback port.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
 
 #include "http/api_server.h"
+#include "process/parent_watch.h"
 #include "server_config.h"
 #include "settings/settings_store.h"
 #include "storage/data_service.h"
@@ -31,7 +35,11 @@ std::thread watch_stop_signals(lectorin::ApiServer& server) {
 }  // namespace
 
 int main() {
+  const pid_t parent = ::getppid();
   std::signal(SIGPIPE, SIG_IGN);
+  // Everything the server writes (the database, its journals, backups) is
+  // the writer's alone, whatever the session's file-creation mask says.
+  ::umask(077);
   std::string error;
   auto config = lectorin::read_server_config(std::getenv, error);
   if (!config) {
@@ -41,7 +49,8 @@ int main() {
 
   lectorin::SettingsStore settings(config->config_dir, config->default_data_dir);
   settings.load();
-  lectorin::DataService data(settings.data_dir());
+  lectorin::DataService data(settings.data_dir(), settings.data_dir_is_default());
+  settings.note_data_dir_in_use(data.data_dir());
   lectorin::AiGateway ai(data, settings);
   lectorin::ApiServer server(data, settings, ai, config->web_root);
 
@@ -50,11 +59,14 @@ int main() {
     std::cerr << "lectorin-server: cannot listen on " << config->host << ":" << config->port << std::endl;
     return 1;
   }
-  std::cout << "lectorin-server listening on http://" << config->host << ":" << port << "/" << std::endl;
-  std::cout << "data directory: " << data.data_dir().string() << std::endl;
-
   // Signals are blocked before any other thread starts, so only the watcher gets them.
   std::thread stopper = watch_stop_signals(server);
+  // A parent that dies, or lets go of our standard input, stops us the same way.
+  lectorin::watch_parent(SIGTERM, [] { ::kill(::getpid(), SIGTERM); });
+  if (::getppid() != parent) ::kill(::getpid(), SIGTERM);  // it died before the watch began
+
+  std::cout << "lectorin-server listening on http://" << config->host << ":" << port << "/" << std::endl;
+  std::cout << "data directory: " << data.data_dir().string() << std::endl;
   // The port answers at once; calls wait until the database is open.
   std::thread opener([&data] { data.open(); });
   bool served = server.listen();

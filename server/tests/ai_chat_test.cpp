@@ -117,6 +117,33 @@ class AiChatTest : public ::testing::Test {
   std::string doc_, chapter_, paragraph_, old_version_, conv_, turn_;
 };
 
+// On a company desktop the proxy variables are set: a service on this
+// machine (Ollama, vLLM) is never asked through the proxy, a remote one is.
+TEST_F(AiChatTest, ALoopbackServiceIsNeverAskedThroughAProxy) {
+  std::string dead_proxy = "http://127.0.0.1:" + std::to_string(unused_loopback_port());
+  server_.stop();
+  for (const char* name : {"http_proxy", "https_proxy", "ALL_PROXY", "all_proxy"}) {
+    server_.add_environment(name, dead_proxy);
+  }
+  server_.start();
+  ChatReply reply = chat(chat_body(turn_));
+  EXPECT_TRUE(reply.done) << reply.error << reply.envelope.dump();
+  EXPECT_FALSE(reply.content.empty());
+}
+
+TEST_F(AiChatTest, ARemoteServiceIsAskedThroughTheProxy) {
+  std::string fake_origin = fake_.base_url().substr(0, fake_.base_url().rfind('/'));
+  server_.stop();
+  server_.add_environment("http_proxy", fake_origin);  // the fake answers as the proxy would relay
+  server_.start();
+  server_.call("settings.update", {{"apiBaseUrl", "http://ai.example.invalid/v1"}, {"apiKey", "sk-proxy-test-0001"}});
+  ChatReply reply = chat(chat_body(turn_));
+  EXPECT_TRUE(reply.done) << reply.error << reply.envelope.dump();
+  json requests = fake_.requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back()["path"], "http://ai.example.invalid/v1/chat/completions");
+}
+
 TEST_F(AiChatTest, StreamedAnswersReachThePageAndAreKept) {
   struct Case {
     std::string model;

@@ -405,9 +405,9 @@ TEST_F(ApiTest, TextLimitsCountUtf16Units) {
       {"version of surrogate pairs over the limit", version, repeat(emoji, 50000) + cjk, false},
       {"attachment at the limit", attachment, repeat(cjk, 200000), true},
       {"attachment over the limit", attachment, repeat(cjk, 200001), false},
-      {"import at the limit", import, "第一章 开始\n" + repeat(cjk, 100000 - 7), true},
-      {"import over the limit", import, repeat(cjk, 100001), false},
-      {"import of surrogate pairs over the limit", import, repeat(emoji, 50000) + cjk, false},
+      {"import at the limit", import, "第一章 开始\n" + repeat(cjk, 2000000 - 7), true},
+      {"import over the limit", import, repeat(cjk, 2000001), false},
+      {"import of surrogate pairs over the limit", import, repeat(emoji, 1000000) + cjk, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -615,108 +615,6 @@ TEST_F(ApiTest, SettingsRefuseBadValuesAndChangeNothing) {
   }
 }
 
-TEST_F(ApiTest, ImportMakesAChapterPerHeadingAndOneForTheOpening) {
-  std::string text = "楔子的文字。\n\n第一章 出发\n清晨出门。\n\n第二十章 归来\n傍晚回家。\n";
-  json doc = call("documents.importText", {{"title", "游记"}, {"content", text}});
-  EXPECT_EQ(doc["title"], "游记");
-  expect_time(doc["timeCreated"]);
-  json chapters = call("chapters.list", {{"docId", doc["id"]}});
-  ASSERT_EQ(chapters.size(), 3u);
-  EXPECT_EQ(chapters[1]["title"], "第一章 出发");
-  EXPECT_EQ(chapters[2]["title"], "第二十章 归来");
-
-  std::vector<std::string> texts;
-  for (const json& chapter : chapters) {
-    json where = {{"docId", doc["id"]}, {"chapterId", chapter["id"]}};
-    json paragraphs = call("paragraphs.list", where);
-    ASSERT_FALSE(paragraphs.empty()) << chapter;
-    for (const json& paragraph : paragraphs) {
-      json versions = call("paragraphDrafts.list",
-                           {{"docId", doc["id"]}, {"chapterId", chapter["id"]}, {"paragraphId", paragraph["id"]}});
-      ASSERT_EQ(versions.size(), 1u);
-      EXPECT_EQ(paragraph["currentDraftId"], versions[0]["id"]);
-      texts.push_back(versions[0]["content"]);
-    }
-  }
-  EXPECT_EQ(texts, (std::vector<std::string>{"楔子的文字。", "清晨出门。", "傍晚回家。"}));
-}
-
-// The value of filename*=UTF-8''… may hold only RFC 5987 attr-chars and %HH escapes; returns it decoded.
-std::string decoded_utf8_filename(const std::string& disposition) {
-  const std::string marker = "filename*=UTF-8''";
-  size_t start = disposition.find(marker);
-  if (start == std::string::npos) return "<no filename*>";
-  std::string value = disposition.substr(start + marker.size());
-  value = value.substr(0, value.find(';'));
-  std::string out;
-  for (size_t i = 0; i < value.size(); ++i) {
-    char c = value[i];
-    bool escape = c == '%' && i + 2 < value.size() && std::isxdigit(static_cast<unsigned char>(value[i + 1])) &&
-                  std::isxdigit(static_cast<unsigned char>(value[i + 2]));
-    if (escape) {
-      out += static_cast<char>(std::stoi(value.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else if (std::isalnum(static_cast<unsigned char>(c)) ||
-               std::string("!#$&+-.^_`|~").find(c) != std::string::npos) {
-      out += c;
-    } else {
-      return "<bad character in filename*: " + value + ">";
-    }
-  }
-  return out;
-}
-
-// A reply read off the socket: httplib's client percent-decodes header values, which would hide the encoding.
-struct RawReply {
-  std::string head, body;
-  std::string header(const std::string& name) const {
-    size_t at = head.find("\r\n" + name + ": ");
-    if (at == std::string::npos) return "";
-    at += name.size() + 4;
-    return head.substr(at, head.find("\r\n", at) - at);
-  }
-};
-
-RawReply raw_post(const ServerProcess& server, const std::string& action, const json& body) {
-  std::string text = body.dump();
-  std::string reply = raw_request(
-      server.port(), "POST /api/" + action + " HTTP/1.1\r\nHost: " + server.host_and_port() +
-                         "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(text.size()) +
-                         "\r\nConnection: close\r\n\r\n" + text);
-  size_t split = reply.find("\r\n\r\n");
-  if (split == std::string::npos) return {reply, ""};
-  return {reply.substr(0, split), reply.substr(split + 4)};
-}
-
-TEST_F(ApiTest, ExportIsMarkdownOfTheCurrentTexts) {
-  const std::string title = "春日/游记 #1;\"终\"";
-  std::string text = "第一章 出发\n清晨出门。\n\n第二章 归来\n傍晚回家。\n";
-  std::string doc = call("documents.importText", {{"title", title}, {"content", text}})["id"];
-  json chapters = call("chapters.list", {{"docId", doc}});
-  ASSERT_EQ(chapters.size(), 2u);
-  json where = {{"docId", doc}, {"chapterId", chapters[1]["id"]}};
-  Para last{doc, chapters[1]["id"].get<std::string>(), call("paragraphs.list", where)[0]["id"].get<std::string>()};
-  make_.version(last, "夜里才回家。");
-
-  RawReply reply = raw_post(server_, "documents.export", {{"docId", doc}});
-  EXPECT_EQ(reply.head.substr(0, 12), "HTTP/1.1 200") << reply.head;
-  EXPECT_EQ(reply.header("Content-Type"), "text/markdown; charset=utf-8");
-  std::string disposition = reply.header("Content-Disposition");
-  EXPECT_EQ(disposition.rfind("attachment", 0), 0u) << disposition;
-  EXPECT_EQ(decoded_utf8_filename(disposition), title + ".md") << disposition;
-
-  const std::string& body = reply.body;
-  EXPECT_EQ(body.rfind("# " + title + "\n", 0), 0u) << body;
-  size_t first = body.find("## 第一章 出发");
-  size_t second = body.find("## 第二章 归来");
-  EXPECT_NE(first, std::string::npos) << body;
-  EXPECT_NE(second, std::string::npos) << body;
-  EXPECT_LT(first, second);
-  EXPECT_NE(body.find("清晨出门。"), std::string::npos) << body;
-  EXPECT_NE(body.find("夜里才回家。"), std::string::npos) << body;
-  EXPECT_EQ(body.find("傍晚回家。"), std::string::npos) << "only current versions are exported";
-}
-
 // Every id a call may name, in two documents, so that each failure has something to point at.
 struct World {
   Para a, b;
@@ -801,6 +699,9 @@ TEST_F(ApiErrorTest, EveryFailureIsAnEnvelopeWithItsCode) {
       {"documents.importText", {{"title", "t"}, {"content", " \n\n "}}, "BAD_REQUEST"},
       {"documents.export", {{"docId", "missing"}}, "NOT_FOUND"},
       {"documents.export", json::object(), "BAD_REQUEST"},
+      {"documents.export", doc_with({{"format", "pdf"}}), "BAD_REQUEST"},
+      {"documents.export", doc_with({{"format", 3}}), "BAD_REQUEST"},
+      {"documents.export", doc_with({{"includeAttachments", "yes"}}), "BAD_REQUEST"},
       {"chapters.list", {{"docId", "missing"}}, "NOT_FOUND"},
       {"chapters.create", a_doc, "BAD_REQUEST"},
       {"chapters.update", doc_with({{"chapterId", "missing"}, {"title", "t"}}), "NOT_FOUND"},

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <random>
 #include <regex>
@@ -279,7 +280,7 @@ TEST(DurabilityTest, StartWritesASoundBackup) {
 
 TEST(DurabilityTest, DamagedDatabaseIsSetAsideNewestBackupRestoredAndTheWriterTold) {
   ServerProcess server;
-  EXPECT_EQ(server.call("system.status"), (json{{"recovery", nullptr}}));
+  EXPECT_EQ(server.call("system.status")["recovery"], nullptr);
   std::string doc = server.call("documents.create", {{"title", "不能丢的文字"}})["id"];
   server.restart();  // the start-up backup now holds the document
   ASSERT_TRUE(wait_for_backups(server, 2));
@@ -317,7 +318,47 @@ TEST(DurabilityTest, DamagedDatabaseIsSetAsideNewestBackupRestoredAndTheWriterTo
   server.call("documents.create", {{"title", "之后的文字"}});
   EXPECT_EQ(server.call("documents.list").size(), 2u);
   server.restart();  // the next run repaired nothing
-  EXPECT_EQ(server.call("system.status"), (json{{"recovery", nullptr}}));
+  EXPECT_EQ(server.call("system.status")["recovery"], nullptr);
+}
+
+// The files of a folder with their sizes and times: what "untouched" means.
+std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> listing(const fs::path& folder) {
+  std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) files[entry.path().string()] = {entry.file_size(), entry.last_write_time()};
+  }
+  return files;
+}
+
+// A new data directory is used from the next start, and until then the page
+// is told both. After the restart into the empty folder, the status names the
+// previous one while the new one holds no work, and nothing there is touched.
+TEST(DurabilityTest, ANewDataDirectoryNamesTheWorksLeftInThePreviousOne) {
+  ServerProcess server;
+  std::string previous = server.data_dir().string();
+  server.call("documents.create", {{"title", "旧作"}});
+  json before = server.call("settings.get");
+  EXPECT_EQ(before["dataDir"], previous);
+  EXPECT_EQ(before["dataDirInUse"], previous);
+
+  std::string fresh = (server.root() / "新的目录").string();
+  json changed = server.call("settings.update", {{"dataDir", fresh}});
+  EXPECT_EQ(changed["dataDir"], fresh);
+  EXPECT_EQ(changed["dataDirInUse"], previous) << "in use until the restart";
+  EXPECT_EQ(server.call("system.status")["previousDataDir"], nullptr);
+
+  server.stop();
+  auto untouched = listing(previous);
+  server.start();
+  EXPECT_EQ(server.call("settings.get")["dataDirInUse"], fresh);
+  EXPECT_EQ(server.call("documents.list").size(), 0u);
+  EXPECT_EQ(server.call("system.status")["previousDataDir"], (json{{"path", previous}, {"documents", 1}}));
+  EXPECT_EQ(listing(previous), untouched) << "the previous directory is only looked into";
+
+  server.call("documents.create", {{"title", "新作"}});
+  EXPECT_EQ(server.call("system.status")["previousDataDir"], nullptr) << "said only while the new one is empty";
+  server.restart();
+  EXPECT_EQ(server.call("documents.list").size(), 1u);
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 // What keeps other web pages and hostile requests away from the writer's data.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -192,6 +197,58 @@ TEST(PortTest, ASecondServerCannotListenOnARunningServersPort) {
   }
   EXPECT_NE(second.log().find("cannot listen"), std::string::npos) << second.log();
   EXPECT_TRUE(first.post("settings.get")["success"].get<bool>());
+}
+
+// Pages that connect while the server is busy wait in the system's queue of
+// the listening socket. A queue of 5 dropped the rest, and each dropped
+// connection waited for the client's retransmissions (1 s, 3 s, 7 s, …).
+TEST(PortTest, SixtyFourPagesConnectingWhileTheServerIsBusyAreAllQueuedAndAnswered) {
+  constexpr int kPages = 64;
+  ServerProcess server;
+  ::kill(server.pid(), SIGSTOP);  // busy: nothing is accepted meanwhile
+  std::vector<int> pages;
+  for (int i = 0; i < kPages; ++i) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(server.port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    pages.push_back(fd);
+  }
+  // Queued connections are established at once; a dropped one is still
+  // waiting for its retransmissions when this generous wait ends.
+  int queued = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (int fd : pages) {
+    pollfd ready{fd, POLLOUT, 0};
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::poll(&ready, 1, static_cast<int>(std::max<long>(0, left.count()))) == 1 &&
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0) {
+      ++queued;
+    }
+  }
+  ::kill(server.pid(), SIGCONT);
+  EXPECT_EQ(queued, kPages);
+
+  int answered = 0;
+  std::string request = "GET / HTTP/1.1\r\nHost: " + server.host_and_port() + "\r\nConnection: close\r\n\r\n";
+  for (int fd : pages) {
+    int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    timeval timeout{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    char status[12] = {};
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size()) &&
+        ::recv(fd, status, sizeof status, MSG_WAITALL) == sizeof status &&
+        std::string(status, sizeof status) == "HTTP/1.1 200") {
+      ++answered;
+    }
+    ::close(fd);
+  }
+  EXPECT_EQ(answered, kPages);
 }
 
 TEST(MissingBuildTest, EntryPageSaysHowToBuild) {

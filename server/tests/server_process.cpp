@@ -72,7 +72,10 @@ ServerProcess::ServerProcess(std::filesystem::path web_root, Start when) : web_r
 
 std::string ServerProcess::log() const { return read_text(root() / "server.log"); }
 
-ServerProcess::~ServerProcess() { kill9(); }
+ServerProcess::~ServerProcess() {
+  kill9();
+  close_standard_input();
+}
 
 void ServerProcess::start() {
   port_ = wanted_port_ != 0 ? wanted_port_ : free_port();
@@ -85,6 +88,7 @@ void ServerProcess::start() {
       "LECTORIN_NO_KEYRING=1",  // test keys must never reach the writer's real keyring
   };
   if (!web_root_.empty()) env.push_back("LECTORIN_WEB_ROOT=" + web_root_.string());
+  env.insert(env.end(), extra_env_.begin(), extra_env_.end());
   // Everything the child needs is made before fork: after it, only exec.
   std::vector<char*> envp;
   for (std::string& entry : env) envp.push_back(entry.data());
@@ -92,16 +96,25 @@ void ServerProcess::start() {
   std::string binary = LECTORIN_SERVER_BINARY;
   char* argv[] = {binary.data(), nullptr};
   int log = ::open((root() / "server.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  // A server whose standard input is a pipe ends with it; /dev/null it ignores.
+  int input[2] = {-1, -1};
+  if (hold_input_ ? ::pipe2(input, O_CLOEXEC) != 0 : (input[0] = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) < 0) {
+    throw std::runtime_error("no standard input for the server");
+  }
 
   pid_ = ::fork();
   if (pid_ == 0) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // no stray server when the tests die
+    ::dup2(input[0], STDIN_FILENO);
     ::dup2(log, STDOUT_FILENO);
     ::dup2(log, STDERR_FILENO);
     ::execve(argv[0], argv, envp.data());
     ::_exit(127);
   }
   ::close(log);
+  ::close(input[0]);
+  close_standard_input();
+  input_fd_ = input[1];
   if (pid_ < 0) throw std::runtime_error("fork failed");
   wait_until_ready();
 }
@@ -128,6 +141,18 @@ void ServerProcess::stop() {
   ::kill(pid_, SIGTERM);
   if (!wait_for_exit(pid_, kStopWait)) kill9();
   pid_ = -1;
+}
+
+void ServerProcess::close_standard_input() {
+  if (input_fd_ >= 0) ::close(input_fd_);
+  input_fd_ = -1;
+}
+
+bool ServerProcess::exits_within(double seconds) {
+  if (pid_ < 0) return true;
+  if (!wait_for_exit(pid_, std::chrono::milliseconds(static_cast<long>(seconds * 1000)))) return false;
+  pid_ = -1;
+  return true;
 }
 
 void ServerProcess::restart() {
@@ -162,6 +187,8 @@ nlohmann::json ServerProcess::call(const std::string& action, const nlohmann::js
   return reply["data"];
 }
 
+int unused_loopback_port() { return free_port(); }
+
 int connect_loopback(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address = loopback(port);
@@ -183,6 +210,50 @@ std::string raw_request(int port, const std::string& request) {
   while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) reply.append(buffer, static_cast<size_t>(n));
   ::close(fd);
   return reply;
+}
+
+std::string RawReply::header(const std::string& name) const {
+  size_t at = head.find("\r\n" + name + ": ");
+  if (at == std::string::npos) return "";
+  at += name.size() + 4;
+  return head.substr(at, head.find("\r\n", at) - at);
+}
+
+RawReply raw_post(const ServerProcess& server, const std::string& action, const nlohmann::json& body,
+                  const std::vector<std::string>& headers) {
+  std::string text = body.dump();
+  std::string request = "POST /api/" + action + " HTTP/1.1\r\nHost: " + server.host_and_port() +
+                        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(text.size()) +
+                        "\r\nConnection: close\r\n";
+  for (const std::string& header : headers) request += header + "\r\n";
+  std::string reply = raw_request(server.port(), request + "\r\n" + text);
+  size_t split = reply.find("\r\n\r\n");
+  if (split == std::string::npos) return {reply, ""};
+  return {reply.substr(0, split), reply.substr(split + 4)};
+}
+
+std::string decoded_utf8_filename(const std::string& disposition) {
+  const std::string marker = "filename*=UTF-8''";
+  size_t start = disposition.find(marker);
+  if (start == std::string::npos) return "<no filename*>";
+  std::string value = disposition.substr(start + marker.size());
+  value = value.substr(0, value.find(';'));
+  std::string out;
+  for (size_t i = 0; i < value.size(); ++i) {
+    char c = value[i];
+    bool escape = c == '%' && i + 2 < value.size() && std::isxdigit(static_cast<unsigned char>(value[i + 1])) &&
+                  std::isxdigit(static_cast<unsigned char>(value[i + 2]));
+    if (escape) {
+      out += static_cast<char>(std::stoi(value.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else if (std::isalnum(static_cast<unsigned char>(c)) ||
+               std::string("!#$&+-.^_`|~").find(c) != std::string::npos) {
+      out += c;
+    } else {
+      return "<bad character in filename*: " + value + ">";
+    }
+  }
+  return out;
 }
 
 }  // namespace lectorin

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "testing/temp_dir.h"
 
@@ -29,6 +30,16 @@ class ServerProcess {
   void stop();  // SIGTERM, then waits for the exit
   void restart();
   void kill9();  // SIGKILL, as a crash or a power cut would end it
+  // Before start(): one more environment variable for the server.
+  void add_environment(const std::string& name, const std::string& value) { extra_env_.push_back(name + "=" + value); }
+  // Before start(): the server's standard input is a pipe the test holds, as
+  // the desktop shell holds it (otherwise it is /dev/null).
+  void hold_standard_input() { hold_input_ = true; }
+  // Lets go of that pipe, as a parent does when it dies.
+  void close_standard_input();
+  // Whether the server ended by itself within `seconds` (reaped if so).
+  bool exits_within(double seconds);
+  pid_t pid() const { return pid_; }
 
   int port() const { return port_; }
   std::string host_and_port() const { return "127.0.0.1:" + std::to_string(port_); }
@@ -54,7 +65,13 @@ class ServerProcess {
   int port_ = 0;
   int wanted_port_ = 0;
   pid_t pid_ = -1;
+  std::vector<std::string> extra_env_;
+  bool hold_input_ = false;
+  int input_fd_ = -1;  // our end of the server's standard input, when held
 };
+
+// A loopback port nobody listens on right now.
+int unused_loopback_port();
 
 // A socket connected to the loopback port, with a receive timeout.
 int connect_loopback(int port);
@@ -62,5 +79,20 @@ int connect_loopback(int port);
 // Sends `request` as it is on a plain socket and returns everything the
 // server writes back until it closes. For paths a client would normalise.
 std::string raw_request(int port, const std::string& request);
+
+// A reply read off the socket: httplib's client percent-decodes header
+// values, which would hide their encoding.
+struct RawReply {
+  std::string head, body;
+  std::string header(const std::string& name) const;
+};
+
+// POSTs a call on a plain socket; `headers` are extra "Name: value" lines.
+RawReply raw_post(const ServerProcess& server, const std::string& action, const nlohmann::json& body,
+                  const std::vector<std::string>& headers = {});
+
+// The value of filename*=UTF-8''… decoded, after checking that it holds only
+// RFC 5987 attr-chars and %HH escapes.
+std::string decoded_utf8_filename(const std::string& disposition);
 
 }  // namespace lectorin

@@ -86,18 +86,33 @@ std::vector<std::filesystem::path> crash_log_candidates(const EnvironmentLookup&
   return candidates;
 }
 
-void report_fatal_error(const std::optional<std::string>& message, const EnvironmentLookup& environment,
-                        std::ostream& errors) {
+std::optional<std::filesystem::path> report_fatal_error(const std::optional<std::string>& message,
+                                                        const EnvironmentLookup& environment, std::ostream& errors) {
   std::string entry = crash_log_entry(message.value_or(std::string(kDefaultMessage)));
   for (const std::filesystem::path& candidate : crash_log_candidates(environment)) {
-    if (append_to(candidate, entry + "\n", errors)) return;
+    if (append_to(candidate, entry + "\n", errors)) return candidate;
   }
   errors << "[lectorin] 所有候选路径均不可写，日志仅输出到 stderr\n" << entry << "\n";
   errors.flush();
+  return std::nullopt;
 }
 
-void report_fatal_error(const std::optional<std::string>& message) {
-  report_fatal_error(message, process_environment(), std::cerr);
+std::optional<std::filesystem::path> report_fatal_error(const std::optional<std::string>& message) {
+  return report_fatal_error(message, process_environment(), std::cerr);
+}
+
+StartupFailureText startup_failure_text(const std::string& message, const std::optional<std::filesystem::path>& log,
+                                        MenuLanguage language) {
+  bool chinese = language == MenuLanguage::Chinese;
+  StartupFailureText text{chinese ? "程序启动时发生错误，未能打开窗口。\n请把下面的技术详情反馈给我们："
+                                  : "Something went wrong while starting, so the window could not open.\n"
+                                    "Please send us the technical details below:",
+                          message};
+  if (log) {
+    text.details +=
+        chinese ? "\n\n（日志已写入：" + shown_path(*log) + "）" : "\n\n(Logged in " + shown_path(*log) + ")";
+  }
+  return text;
 }
 
 }  // namespace lectorin

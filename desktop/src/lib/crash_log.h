@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "environment.h"
+#include "menu_language.h"
 
 namespace lectorin {
 
@@ -24,11 +25,21 @@ std::vector<std::filesystem::path> crash_log_candidates(const EnvironmentLookup&
 
 // Appends the entry to the first candidate that takes it; reports each
 // failing candidate on `errors` and, when none works, the entry itself.
-// Never fails.
-void report_fatal_error(const std::optional<std::string>& message, const EnvironmentLookup& environment,
-                        std::ostream& errors);
+// Never fails. Gives the file the entry went to; none when only `errors` got it.
+std::optional<std::filesystem::path> report_fatal_error(const std::optional<std::string>& message,
+                                                        const EnvironmentLookup& environment, std::ostream& errors);
 
 // The same with the process environment and standard error.
-void report_fatal_error(const std::optional<std::string>& message);
+std::optional<std::filesystem::path> report_fatal_error(const std::optional<std::string>& message);
+
+// What the writer is shown in the failure dialog: a short explanation in the
+// menu's language, then the details: the message as the crash log has it,
+// and where the log went.
+struct StartupFailureText {
+  std::string explanation;
+  std::string details;
+};
+StartupFailureText startup_failure_text(const std::string& message, const std::optional<std::filesystem::path>& log,
+                                        MenuLanguage language);
 
 }  // namespace lectorin

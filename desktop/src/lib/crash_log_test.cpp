@@ -94,7 +94,7 @@ TEST_F(CrashLog, CandidatesFollowHomeThenTemporaryDirectoryThenWorkingDirectory)
 TEST_F(CrashLog, WritableHomeTakesTheEntriesSilently) {
   Environment environment{{"HOME", (root() / "home").string()}, {"TMPDIR", (root() / "tmp").string()}};
   std::ostringstream errors;
-  report_fatal_error(kMessage, lookup_in(environment), errors);
+  EXPECT_EQ(report_fatal_error(kMessage, lookup_in(environment), errors), root() / "home" / ".lectorin-crash.log");
   report_fatal_error("第二次", lookup_in(environment), errors);
 
   EXPECT_EQ(errors.str(), "");
@@ -166,6 +166,21 @@ TEST_F(CrashLog, TheWorkingDirectoryIsTheLastResort) {
   std::ostringstream errors;
   report_fatal_error(kMessage, lookup_in(environment), errors);
   EXPECT_EQ(read_file(root() / "work" / "lectorin-crash.log"), crash_log_entry(kMessage) + "\n");
+}
+
+// What the failure dialog says: the explanation in the menu's language, the
+// message as logged, and where the log is.
+TEST(StartupFailureText, ExplainsGivesTheDetailsAndTheLog) {
+  const std::string message = "程序启动失败，原因：内置服务组件启动后即退出（code=3 signal=none）。";
+  StartupFailureText chinese =
+      startup_failure_text(message, fs::path("/home/w/.lectorin-crash.log"), MenuLanguage::Chinese);
+  EXPECT_EQ(chinese.explanation, "程序启动时发生错误，未能打开窗口。\n请把下面的技术详情反馈给我们：");
+  EXPECT_EQ(chinese.details, message + "\n\n（日志已写入：/home/w/.lectorin-crash.log）");
+  StartupFailureText english = startup_failure_text(message, std::nullopt, MenuLanguage::English);
+  EXPECT_EQ(english.explanation,
+            "Something went wrong while starting, so the window could not open.\nPlease send us the technical details "
+            "below:");
+  EXPECT_EQ(english.details, message);
 }
 
 }  // namespace

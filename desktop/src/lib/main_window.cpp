@@ -6,6 +6,7 @@
 
 #include "menu_language.h"
 #include "navigation.h"
+#include "web_proxy.h"
 
 namespace lectorin {
 namespace {
@@ -21,6 +22,23 @@ GObjectPtr<WebKitWebsiteDataManager> new_data_manager(const std::optional<std::f
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
 }
 
+// The proxy variables' proxies, with our own loopback page always reached
+// directly (see web_proxy.h).
+void keep_loopback_direct(WebKitWebsiteDataManager* data) {
+  std::optional<WebProxyPlan> plan = web_proxy_plan(process_environment());
+  if (!plan) return;
+  std::vector<const char*> direct;
+  for (const std::string& host : plan->direct_hosts) direct.push_back(host.c_str());
+  direct.push_back(nullptr);
+  WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(
+      plan->default_proxy.empty() ? nullptr : plan->default_proxy.c_str(), direct.data());
+  for (const auto& [scheme, proxy] : plan->by_scheme) {
+    webkit_network_proxy_settings_add_proxy_for_scheme(settings, scheme.c_str(), proxy.c_str());
+  }
+  webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
+  webkit_network_proxy_settings_free(settings);
+}
+
 // The page takes its language from the web view's, which WebKit reads from
 // the C library's locale alone: "en-US" where the writer's locale is not
 // installed, and blind to LANGUAGE. Given the tag the menu follows, menu and
@@ -34,6 +52,7 @@ void set_page_language(WebKitWebContext* context) {
 
 GObjectPtr<WebKitWebView> new_web_view(const std::optional<std::filesystem::path>& web_data_dir) {
   GObjectPtr<WebKitWebsiteDataManager> data = new_data_manager(web_data_dir);
+  keep_loopback_direct(data.get());
   GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data.get()));
   set_page_language(context.get());
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
@@ -60,8 +79,11 @@ bool developer_extras_enabled() {
   return value && std::strcmp(value, "1") == 0;
 }
 
-MainWindow::MainWindow(GtkApplication* application, const MainWindowOptions& options, WindowLookup find_window)
-    : view_(new_web_view(options.web_data_dir)), origin_(origin_of(options.address).value_or("")) {
+MainWindow::MainWindow(GtkApplication* application, const MainWindowOptions& options, WindowLookup find_window,
+                       MainWindowHooks hooks)
+    : view_(new_web_view(options.web_data_dir)),
+      origin_(origin_of(options.address).value_or("")),
+      hooks_(std::move(hooks)) {
   GtkWidget* window = gtk_application_window_new(application);
   window_.reset(GTK_WINDOW(g_object_ref(window)));
   gtk_window_set_title(window_.get(), options.title.c_str());
@@ -73,13 +95,16 @@ MainWindow::MainWindow(GtkApplication* application, const MainWindowOptions& opt
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view_.get()));
 
   bridge_ = std::make_unique<PageBridge>(view_.get(), window_.get(), PagePermissions{options.label, origin_},
-                                         std::move(find_window));
+                                         std::move(find_window), hooks_.commands);
+  downloads_ = std::make_unique<DownloadSaver>(webkit_web_view_get_context(view_.get()), window_.get(),
+                                               options.language, hooks_.notify_page);
 
   WebKitWebView* view = view_.get();
   connections_.emplace_back(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
   connections_.emplace_back(view, "create", G_CALLBACK(on_create), this);
   connections_.emplace_back(view, "permission-request", G_CALLBACK(on_permission_request), this);
   connections_.emplace_back(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  connections_.emplace_back(window, "delete-event", G_CALLBACK(on_delete), this);
   connections_.emplace_back(window, "destroy", G_CALLBACK(on_destroy), this);
 
   webkit_web_view_load_uri(view, options.address.c_str());
@@ -89,6 +114,7 @@ MainWindow::MainWindow(GtkApplication* application, const MainWindowOptions& opt
 
 MainWindow::~MainWindow() {
   connections_.clear();
+  downloads_.reset();
   bridge_.reset();
 }
 
@@ -131,8 +157,18 @@ gboolean MainWindow::on_permission_request(WebKitWebView*, WebKitPermissionReque
   return TRUE;
 }
 
-void MainWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
+void MainWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
   std::fprintf(stderr, "[lectorin] the page's web process ended (reason %d)\n", static_cast<int>(reason));
+  auto* window = static_cast<MainWindow*>(self);
+  if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API && window->hooks_.web_process_ended) {
+    window->hooks_.web_process_ended(reason);
+  }
+}
+
+gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* window = static_cast<MainWindow*>(self);
+  bool close_now = !window->hooks_.close_requested || window->hooks_.close_requested();
+  return close_now ? FALSE : TRUE;  // TRUE keeps the window while the page is asked
 }
 
 void MainWindow::on_destroy(GtkWidget*, gpointer self) {

@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "download_saver.h"
 #include "gobject_ptr.h"
+#include "menu_language.h"
 #include "page_bridge.h"
 #include "permissions.h"
 
@@ -22,12 +24,25 @@ struct MainWindowOptions {
   std::optional<std::filesystem::path> web_data_dir;
   int width = 1280, height = 820;
   int min_width = 960, min_height = 620;
+  MenuLanguage language = MenuLanguage::Chinese;  // of the shell's own dialogs
+};
+
+// What the window asks of the application.
+struct MainWindowHooks {
+  // The writer asks to close the window; true lets it close now.
+  std::function<bool()> close_requested;
+  // The page's web process ended without being asked to.
+  std::function<void(WebKitWebProcessTerminationReason reason)> web_process_ended;
+  // Something for the page to hear (where a download went).
+  std::function<void(nlohmann::json notice)> notify_page;
+  ShellCommands commands;
 };
 
 class MainWindow {
  public:
   // Creates and shows the window of `application`; the web view loads `options.address`.
-  MainWindow(GtkApplication* application, const MainWindowOptions& options, WindowLookup find_window);
+  MainWindow(GtkApplication* application, const MainWindowOptions& options, WindowLookup find_window,
+             MainWindowHooks hooks);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -44,12 +59,15 @@ class MainWindow {
   static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
   static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
+  static gboolean on_delete(GtkWidget* window, GdkEvent* event, gpointer self);
   static void on_destroy(GtkWidget* window, gpointer self);
 
   GObjectPtr<GtkWindow> window_;
   GObjectPtr<WebKitWebView> view_;
   std::string origin_;
+  MainWindowHooks hooks_;
   std::unique_ptr<PageBridge> bridge_;
+  std::unique_ptr<DownloadSaver> downloads_;
   std::function<void()> destroyed_;
   std::vector<SignalConnection> connections_;
 };

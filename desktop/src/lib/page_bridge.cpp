@@ -37,9 +37,9 @@ void PendingReply::reject(const std::string& message) {
 
 // The commands the shell answers; the permission check has let them through.
 const PageBridge::CommandHandler PageBridge::kCommandHandlers[] = {
-    {kSetTitleCommand, &PageBridge::set_title},
-    {kOpenDialogCommand, &PageBridge::open_dialog},
-    {kOpenUrlCommand, &PageBridge::open_url},
+    {kSetTitleCommand, &PageBridge::set_title},         {kOpenDialogCommand, &PageBridge::open_dialog},
+    {kOpenUrlCommand, &PageBridge::open_url},           {kTakeNoticesCommand, &PageBridge::take_notices},
+    {kCloseProceedCommand, &PageBridge::close_proceed}, {kCloseWaitCommand, &PageBridge::close_wait},
 };
 
 // A file or folder chooser waiting for the user, and the promise it will settle.
@@ -51,12 +51,14 @@ struct PageBridge::DialogRequest {
   SignalConnection response;
 };
 
-PageBridge::PageBridge(WebKitWebView* view, GtkWindow* window, PagePermissions permissions, WindowLookup find_window)
+PageBridge::PageBridge(WebKitWebView* view, GtkWindow* window, PagePermissions permissions, WindowLookup find_window,
+                       ShellCommands commands)
     : view_(view),
       window_(window),
       content_(ref_object(webkit_web_view_get_user_content_manager(view))),
       permissions_(std::move(permissions)),
       find_window_(std::move(find_window)),
+      commands_(std::move(commands)),
       token_(new_bridge_token()) {
   // Connected before the channel is registered, so no message is missed.
   message_connection_ = SignalConnection(content_.get(), "script-message-with-reply-received::lectorinShell",
@@ -160,6 +162,20 @@ void PageBridge::open_url(const nlohmann::json& args, std::unique_ptr<PendingRep
   if (!is_openable_address(*url)) return reply->reject("Not allowed to open url " + *url);
   std::string error = open_with_desktop(window_, *url);
   if (!error.empty()) return reply->reject(error);
+  reply->resolve(nullptr);
+}
+
+void PageBridge::take_notices(const nlohmann::json&, std::unique_ptr<PendingReply> reply) {
+  reply->resolve(commands_.take_notices ? commands_.take_notices() : nlohmann::json::array());
+}
+
+void PageBridge::close_proceed(const nlohmann::json&, std::unique_ptr<PendingReply> reply) {
+  reply->resolve(nullptr);  // answered first: the page may be gone a moment later
+  if (commands_.close_proceed) commands_.close_proceed();
+}
+
+void PageBridge::close_wait(const nlohmann::json&, std::unique_ptr<PendingReply> reply) {
+  if (commands_.close_wait) commands_.close_wait();
   reply->resolve(nullptr);
 }
 

@@ -35,11 +35,19 @@ class PendingReply {
 
 using WindowLookup = std::function<GtkWindow*(std::string_view label)>;
 
+// The shell's own commands, answered by the application.
+struct ShellCommands {
+  std::function<nlohmann::json()> take_notices;
+  std::function<void()> close_proceed;
+  std::function<void()> close_wait;
+};
+
 class PageBridge {
  public:
   // Injects the bridge into the top frame of `permissions.origin`'s pages
   // in `view`, whose window has the label `permissions.window_label`.
-  PageBridge(WebKitWebView* view, GtkWindow* window, PagePermissions permissions, WindowLookup find_window);
+  PageBridge(WebKitWebView* view, GtkWindow* window, PagePermissions permissions, WindowLookup find_window,
+             ShellCommands commands);
   ~PageBridge();
   PageBridge(const PageBridge&) = delete;
   PageBridge& operator=(const PageBridge&) = delete;
@@ -54,6 +62,9 @@ class PageBridge {
   void set_title(const nlohmann::json& args, std::unique_ptr<PendingReply> reply);
   void open_dialog(const nlohmann::json& args, std::unique_ptr<PendingReply> reply);
   void open_url(const nlohmann::json& args, std::unique_ptr<PendingReply> reply);
+  void take_notices(const nlohmann::json& args, std::unique_ptr<PendingReply> reply);
+  void close_proceed(const nlohmann::json& args, std::unique_ptr<PendingReply> reply);
+  void close_wait(const nlohmann::json& args, std::unique_ptr<PendingReply> reply);
 
   struct CommandHandler {
     std::string_view command;
@@ -67,6 +78,7 @@ class PageBridge {
   GObjectPtr<WebKitUserContentManager> content_;
   PagePermissions permissions_;
   WindowLookup find_window_;
+  ShellCommands commands_;
   std::string token_;
   SignalConnection message_connection_;
   std::list<std::unique_ptr<DialogRequest>> dialog_requests_;  // dialogs waiting for the user

@@ -10,7 +10,8 @@ namespace lectorin {
 namespace {
 
 // The only commands a page may send; everything else is refused.
-constexpr std::array kAllowedCommands{kSetTitleCommand, kOpenDialogCommand, kOpenUrlCommand};
+constexpr std::array kAllowedCommands{kSetTitleCommand,    kOpenDialogCommand,   kOpenUrlCommand,
+                                      kTakeNoticesCommand, kCloseProceedCommand, kCloseWaitCommand};
 
 std::string ascii_lower(std::string_view text) {
   std::string lower(text);

@@ -12,6 +12,11 @@ inline constexpr std::string_view kMainWindowLabel = "main";
 inline constexpr std::string_view kSetTitleCommand = "plugin:window|set_title";
 inline constexpr std::string_view kOpenDialogCommand = "plugin:dialog|open";
 inline constexpr std::string_view kOpenUrlCommand = "plugin:opener|open_url";
+// The shell's own: the page takes the notices waiting for it, and answers a
+// close request (close now, or wait while the writer is asked).
+inline constexpr std::string_view kTakeNoticesCommand = "lectorin:notices|take";
+inline constexpr std::string_view kCloseProceedCommand = "lectorin:close|proceed";
+inline constexpr std::string_view kCloseWaitCommand = "lectorin:close|wait";
 
 // "scheme://host:port" of an absolute http(s) address, the port always
 // written out; none for other addresses.

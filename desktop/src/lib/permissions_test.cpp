@@ -27,7 +27,7 @@ TEST(Permissions, OriginsAreSchemeHostAndPort) {
   for (const Case& c : cases) EXPECT_EQ(origin_of(c.address), c.origin) << c.address;
 }
 
-TEST(Permissions, OnlyTheThreeCommandsFromOurServerInTheMainWindow) {
+TEST(Permissions, OnlyTheListedCommandsFromOurServerInTheMainWindow) {
   const PagePermissions permissions{"main", local_server_origin(4321)};
   struct Case {
     std::string window;
@@ -39,6 +39,12 @@ TEST(Permissions, OnlyTheThreeCommandsFromOurServerInTheMainWindow) {
       {"main", "http://127.0.0.1:4321/", "plugin:window|set_title", true},
       {"main", "http://127.0.0.1:4321/#/pages/settings/settings", "plugin:dialog|open", true},
       {"main", "http://127.0.0.1:4321/index.html", "plugin:opener|open_url", true},
+      {"main", "http://127.0.0.1:4321/", "lectorin:notices|take", true},
+      {"main", "http://127.0.0.1:4321/", "lectorin:close|proceed", true},
+      {"main", "http://127.0.0.1:4321/", "lectorin:close|wait", true},
+      {"main", "http://127.0.0.1:4321/", "lectorin:close|force", false},
+      {"main", "http://127.0.0.1:4322/", "lectorin:close|proceed", false},
+      {"settings", "http://127.0.0.1:4321/", "lectorin:notices|take", false},
       // Commands outside the table, however close to an allowed one.
       {"main", "http://127.0.0.1:4321/", "plugin:dialog|save", false},
       {"main", "http://127.0.0.1:4321/", "plugin:dialog|message", false},

@@ -23,6 +23,8 @@ sockaddr_in loopback_address(std::uint16_t port) {
   return address;
 }
 
+}  // namespace
+
 // Bound as the server will bind it, so a port the server could not take is
 // not chosen.
 bool port_is_free(std::uint16_t port) {
@@ -45,8 +47,6 @@ bool wait_until_free(std::uint16_t port) {
   }
   return false;
 }
-
-}  // namespace
 
 Result<std::uint16_t> choose_port(std::optional<std::uint16_t> preferred) {
   if (preferred && *preferred != 0 && wait_until_free(*preferred)) return *preferred;

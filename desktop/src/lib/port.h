@@ -12,4 +12,11 @@ namespace lectorin {
 // run's) is taken instead when it is free, so the page keeps its origin.
 Result<std::uint16_t> choose_port(std::optional<std::uint16_t> preferred = std::nullopt);
 
+// Whether the server could listen on the port now.
+bool port_is_free(std::uint16_t port);
+
+// Whether the port is free, or becomes free within half a second (a server
+// of ours on its way out).
+bool wait_until_free(std::uint16_t port);
+
 }  // namespace lectorin

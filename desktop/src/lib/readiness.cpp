@@ -55,9 +55,10 @@ bool probe_ready(std::uint16_t port) {
   return std::string_view(buffer.data(), kReadyStatusLine.size()) == kReadyStatusLine;
 }
 
-Status wait_ready(std::uint16_t port, int attempts) {
+Status wait_ready(std::uint16_t port, int attempts, const std::function<bool()>& ended) {
   for (int attempt = 0; attempt < attempts; ++attempt) {
     if (probe_ready(port)) return std::nullopt;
+    if (ended && ended()) break;
     std::this_thread::sleep_for(kPause);
   }
   return FatalError{not_ready_message(port)};

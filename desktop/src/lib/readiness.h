@@ -1,6 +1,7 @@
 #pragma once
 // Waiting until the local server answers its readiness probe.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "fatal_error.h"
@@ -13,8 +14,9 @@ inline constexpr int kReadinessAttempts = 150;
 // when the reply begins with "HTTP/1.1 200".
 bool probe_ready(std::uint16_t port);
 
-// Up to `attempts` probes 100 ms apart; blocks the calling thread.
-Status wait_ready(std::uint16_t port, int attempts = kReadinessAttempts);
+// Up to `attempts` probes 100 ms apart; blocks the calling thread. Stops
+// early, as not ready, once `ended` says the server is gone.
+Status wait_ready(std::uint16_t port, int attempts = kReadinessAttempts, const std::function<bool()>& ended = {});
 
 // The message of the FatalError after the last failed attempt.
 std::string not_ready_message(std::uint16_t port);

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "port.h"
 #include "testing/temp_dir.h"
 
 namespace lectorin {
@@ -61,45 +62,70 @@ class ServerLaunch : public ::testing::Test {
     fs::permissions(bin() / "lectorin-server", fs::perms::owner_all);
   }
 
+  std::uint16_t free_port() {
+    Result<std::uint16_t> port = choose_port();
+    if (!port) throw std::runtime_error(port.error().message);
+    return port.value();
+  }
+
   TempDir temp_;
   std::shared_ptr<CollectedLines> drained_ = std::make_shared<CollectedLines>();
   std::optional<SidecarState> sidecar_;
 };
 
 TEST_F(ServerLaunch, AMissingServerFileFailsTheSpawn) {
-  Result<std::uint16_t> port = launch_local_server(bin(), sidecar_, quick_options(drained_));
-  ASSERT_FALSE(port);
-  EXPECT_EQ(port.error().message, "启动内置服务组件失败：Failed to execute child process “" +
-                                      (bin() / "lectorin-server").string() + "” (No such file or directory)");
+  Result<SpawnedServer> launched = launch_local_server(bin(), sidecar_, free_port(), quick_options(drained_));
+  ASSERT_FALSE(launched);
+  EXPECT_EQ(launched.error().message, "启动内置服务组件失败：Failed to execute child process “" +
+                                          (bin() / "lectorin-server").string() + "” (No such file or directory)");
   EXPECT_FALSE(sidecar_.has_value()) << "nothing was spawned, so nothing is registered";
 }
 
 TEST_F(ServerLaunch, AnUnknownOwnFolderAsksForRepackaging) {
   Result<fs::path> unknown = FatalError{"No such file or directory"};
-  Result<std::uint16_t> port = launch_local_server(unknown, sidecar_, quick_options(drained_));
-  ASSERT_FALSE(port);
-  EXPECT_EQ(port.error().message,
+  Result<SpawnedServer> launched = launch_local_server(unknown, sidecar_, free_port(), quick_options(drained_));
+  ASSERT_FALSE(launched);
+  EXPECT_EQ(launched.error().message,
             "未找到内置服务组件 lectorin-server：No such file or directory\n请先执行 desktop/build-desktop 重新打包。");
   EXPECT_FALSE(sidecar_.has_value());
 }
 
-TEST_F(ServerLaunch, AServerThatExitsAtOnceIsReportedAndNeverReady) {
+// Given every attempt, a server that ended fails at once with its exit and
+// last words, rather than after the whole wait with a guess.
+TEST_F(ServerLaunch, AServerThatExitsAtOnceFailsWithItsExitAndLastWords) {
   install_server_script(
       "printf '%s\\n%s\\n%s\\n' \"$PORT\" \"$HOST\" \"$LECTORIN_WEB_ROOT\" > \"$0.env\"\n"
-      "echo 'console noise'; echo 'more noise' >&2; exit 7");
-  Result<std::uint16_t> port = launch_local_server(bin(), sidecar_, quick_options(drained_));
-  ASSERT_FALSE(port);
+      "echo 'console noise'; echo 'cannot open the data directory' >&2; echo 'giving up' >&2; exit 7");
+  ServerLaunchOptions options = quick_options(drained_);
+  options.readiness_attempts = kReadinessAttempts;
+  std::uint16_t port = free_port();
+  Result<SpawnedServer> launched = launch_local_server(bin(), sidecar_, port, options);
+  ASSERT_FALSE(launched);
   EXPECT_TRUE(sidecar_.has_value()) << "registered right after the spawn";
 
   std::string environment = read_file(bin() / "lectorin-server.env");
-  std::string port_text = environment.substr(0, environment.find('\n'));
-  EXPECT_EQ(environment, port_text + "\n127.0.0.1\n" + (temp_.path() / "share/lectorin/dist-h5").string() + "\n");
-  EXPECT_EQ(port.error().message, not_ready_message(static_cast<std::uint16_t>(std::stoi(port_text))));
+  EXPECT_EQ(environment,
+            std::to_string(port) + "\n127.0.0.1\n" + (temp_.path() / "share/lectorin/dist-h5").string() + "\n");
+  EXPECT_EQ(launched.error().message,
+            "内置服务组件启动后即退出（code=7 signal=none）。\n内置服务组件最后的输出：\n"
+            "cannot open the data directory\ngiving up");
 
   EXPECT_TRUE(drained_->wait_for("[sidecar] terminated: code=7 signal=none"));
   std::lock_guard lock(drained_->mutex);
   EXPECT_EQ(drained_->lines, std::vector<std::string>{"[sidecar] terminated: code=7 signal=none"})
-      << "the server's own output is never shown";
+      << "the server's own output is never copied to the shell's";
+}
+
+TEST_F(ServerLaunch, AServerThatNeverAnswersIsNamedWithItsLastWords) {
+  install_server_script("echo 'still opening the database' >&2; exec sleep 30");
+  std::uint16_t port = free_port();
+  ServerLaunchOptions options = quick_options(drained_);
+  options.readiness_attempts = 20;  // two seconds: the line is read long before
+  Result<SpawnedServer> launched = launch_local_server(bin(), sidecar_, port, options);
+  ASSERT_FALSE(launched);
+  EXPECT_EQ(launched.error().message,
+            not_ready_message(port) + "\n内置服务组件最后的输出：\nstill opening the database");
+  cleanup_on_shutdown(sidecar_, RunEvent::Exit);
 }
 
 TEST_F(ServerLaunch, TheRealServerAnswersAndIsKilledAtExit) {
@@ -112,9 +138,10 @@ TEST_F(ServerLaunch, TheRealServerAnswersAndIsKilledAtExit) {
 
   ServerLaunchOptions options = quick_options(drained_);
   options.readiness_attempts = kReadinessAttempts;
-  Result<std::uint16_t> port = launch_local_server(bin(), sidecar_, options);
-  ASSERT_TRUE(port) << port.error().message;
-  EXPECT_TRUE(probe_ready(port.value()));
+  std::uint16_t port = free_port();
+  Result<SpawnedServer> launched = launch_local_server(bin(), sidecar_, port, options);
+  ASSERT_TRUE(launched) << launched.error().message;
+  EXPECT_TRUE(probe_ready(port));
 
   cleanup_on_shutdown(sidecar_, RunEvent::Exit);
   EXPECT_TRUE(drained_->wait_for("[sidecar] terminated: code=none signal=9"));

@@ -12,25 +12,45 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(OutputDrain, KeepsOnlyErrorsAndTheTermination) {
+TEST(OutputDrain, ShowsOnlyErrorsAndTheTerminationAndKeepsTheErrorLines) {
   ProcessEventQueue events(1);
   events.push({ProcessEvent::Kind::StdoutLine, "lectorin-server listening on http://127.0.0.1:1/", {}, {}});
   events.push({ProcessEvent::Kind::StderrLine, "database opened", {}, {}});
   events.push({ProcessEvent::Kind::Error, "read failed", {}, {}});
   events.push({ProcessEvent::Kind::Terminated, {}, 1, std::nullopt});
   events.push({ProcessEvent::Kind::StdoutLine, "late output", {}, {}});
+  events.push({ProcessEvent::Kind::StderrLine, "late error", {}, {}});
   events.push({ProcessEvent::Kind::Terminated, {}, std::nullopt, SIGKILL});
   events.push({ProcessEvent::Kind::Terminated, {}, std::nullopt, std::nullopt});
   events.producer_done();
 
   std::vector<std::string> lines;
-  output_drain(events, [&lines](std::string_view line) { lines.emplace_back(line); });
+  std::vector<std::string> ends;
+  ServerOutput output;
+  output_drain(
+      events, [&lines](std::string_view line) { lines.emplace_back(line); }, output,
+      [&ends](const ProcessEvent& end) { ends.push_back(render_termination(end)); });
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "[sidecar] read failed",
                        "[sidecar] terminated: code=1 signal=none",
                        "[sidecar] terminated: code=none signal=9",
                        "[sidecar] terminated: code=none signal=none",
                    }));
+  EXPECT_EQ(ends, (std::vector<std::string>{"code=1 signal=none", "code=none signal=9", "code=none signal=none"}));
+  EXPECT_EQ(output.last_error_lines(), (std::vector<std::string>{"database opened", "late error"}));
+  EXPECT_TRUE(output.wait_until_drained(std::chrono::milliseconds(0)));
+}
+
+TEST(ServerOutput, KeepsTheLastLinesEachCut) {
+  ServerOutput output;
+  for (int i = 0; i < 30; ++i) output.add_error_line("line " + std::to_string(i));
+  output.add_error_line(std::string(5000, 'x'));
+  std::vector<std::string> kept = output.last_error_lines();
+  ASSERT_EQ(kept.size(), ServerOutput::kKeptLines);
+  EXPECT_EQ(kept.front(), "line 11");
+  EXPECT_EQ(kept.back(), std::string(ServerOutput::kLongestLine, 'x'));
+  EXPECT_FALSE(output.end());
+  EXPECT_FALSE(output.wait_until_drained(std::chrono::milliseconds(0)));
 }
 
 class Cleanup : public ::testing::Test {

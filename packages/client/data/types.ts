@@ -70,6 +70,8 @@ export type ConversationType = "casual" | "attachment_review" | "chapter_review"
 export interface Conversation {
   id: string;
   type: ConversationType;
+  // The version it is about, for a paragraph or attachment; empty otherwise.
+  draftId?: string;
   timeCreated: string;
   [field: string]: unknown;
 }

@@ -2,15 +2,11 @@
 // shared fake AI service: a review from the click to the stored answer, a
 // follow-up, another answer, a stop, closing a conversation, a failure.
 import assert from "node:assert/strict";
-import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { fileURLToPath } from "node:url";
 import { callApi } from "./harness/api.mjs";
 import { launchBrowser, openPage } from "./harness/browser.mjs";
+import { startFakeAiFor } from "./harness/fakeAi.mjs";
 import { startServer } from "./harness/server.mjs";
-
-const repoDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
-const { startFakeAi } = await import(path.join(repoDir, "testing/fake-ai/server.mjs"));
 
 let server;
 let browser;
@@ -19,19 +15,16 @@ let fake;
 before(async () => {
   server = await startServer();
   browser = await launchBrowser();
-  fake = await startFakeAi(0);
-  await useModel("fake-normal");
+  fake = await startFakeAiFor(server);
 });
 
 after(async () => {
   await browser?.close();
   await server?.stop();
-  await new Promise((resolve) => fake?.server.close(resolve));
+  await fake?.stop();
 });
 
-function useModel(model) {
-  return callApi(server, "settings.update", { apiBaseUrl: `http://127.0.0.1:${fake.port}/v1`, model });
-}
+const useModel = (model) => fake.useModel(model);
 
 const upstreamRequests = async () => (await fetch(`http://127.0.0.1:${fake.port}/requests`)).json();
 
@@ -140,8 +133,8 @@ describe("conversations", () => {
     const { page, close } = await openParagraph(doc.id);
     try {
       await review(page);
-      await panel(page).getByRole("button", { name: "stop" }).click();
-      await panel(page).getByRole("button", { name: "send" }).waitFor();
+      await panel(page).getByRole("button", { name: "停止" }).click();
+      await panel(page).getByRole("button", { name: "发送" }).waitFor();
       assert.equal(await panel(page).locator(".ai-error-box").count(), 0);
       // Whatever arrived is stored; the rest was never asked for.
       await page.reload();
@@ -163,7 +156,7 @@ describe("conversations", () => {
     await panel(page).locator(".md-content li").first().waitFor();
     await review(page);
     await tabs(page).nth(1).waitFor();
-    await panel(page).getByRole("button", { name: "send" }).waitFor();
+    await panel(page).getByRole("button", { name: "发送" }).waitFor();
     const ids = await tabs(page).evaluateAll((elements) =>
       elements.map((element) => element.dataset.conversationId),
     );
@@ -176,6 +169,33 @@ describe("conversations", () => {
     assert.equal(await tabs(page).count(), 1);
     await close();
   });
+
+  // A writer without a configured service is shown the way to the settings,
+  // before asking and when the service turns out to need a key.
+  for (const { name, act } of [
+    { name: "the empty panel", act: async () => {} },
+    {
+      name: "the missing key's error",
+      act: async (page) => {
+        await review(page);
+        await panel(page).locator(".ai-error-box", { hasText: "API Key" }).waitFor();
+      },
+    },
+  ]) {
+    it(`${name} opens the settings`, async () => {
+      await callApi(server, "settings.update", { apiBaseUrl: "https://api.example.invalid/v1", model: "m" });
+      const doc = await newWork(`设置 ${name}`);
+      const { page, close } = await openParagraph(doc.id);
+      try {
+        await act(page);
+        await panel(page).getByRole("button", { name: "打开设置" }).click();
+        await page.locator("[data-section=api]").first().waitFor();
+      } finally {
+        await useModel("fake-normal");
+        await close();
+      }
+    });
+  }
 
   it("an upstream failure shows in the error box", async () => {
     await useModel("fake-500");

@@ -122,7 +122,7 @@ describe("importing", () => {
     }
   });
 
-  it("refuses a text of 100,001 characters with a toast and sends nothing", async () => {
+  it("refuses a text of 2,000,001 characters with a toast and sends nothing", async () => {
     const imports = [];
     const { page, close } = await openList();
     page.on("request", (request) => {
@@ -132,16 +132,16 @@ describe("importing", () => {
       await fillForm(page, "太长了");
       await page.getByRole("button", { name: "导入文字" }).click();
       const dialog = page.getByRole("dialog");
-      await dialog.locator("textarea").fill("字".repeat(100_001));
+      await dialog.locator("textarea").fill("字".repeat(2_000_001));
       await dialog.getByRole("button", { name: "确认" }).click();
-      await page.locator(".toast-panel", { hasText: "内容过长（上限 10 万字），请拆分后重试" }).waitFor();
+      await page.locator(".toast-panel", { hasText: "内容过长（上限 200 万字），请拆分后重试" }).waitFor();
       // The dialog stays open with the text, and no call went out.
       assert.equal(
         await dialog
           .locator("textarea")
           .inputValue()
           .then((text) => text.length),
-        100_001,
+        2_000_001,
       );
       assert.deepEqual(imports, []);
       assert.equal(await findDocument("太长了"), undefined);
@@ -181,7 +181,7 @@ describe("the card menu", () => {
     }
   });
 
-  it("exports a work as a Markdown file named after its title", async () => {
+  it("exports a work as a Word document named after its title unless another format is chosen", async () => {
     const document = await callApi(server, "documents.importText", {
       title: "江南旧事：春",
       templateId: "memoir",
@@ -189,14 +189,21 @@ describe("the card menu", () => {
     });
     const { page, close } = await openList();
     try {
+      await (await openCardMenu(page, "江南旧事：春")).getByText("导出").click();
+      const dialog = page.getByRole("dialog");
+      await dialog.getByText("导出《江南旧事：春》").waitFor();
       const [download] = await Promise.all([
         page.waitForEvent("download"),
-        (await openCardMenu(page, "江南旧事：春")).getByText("导出").click(),
+        dialog.getByRole("button", { name: "导出" }).click(),
       ]);
-      assert.equal(download.suggestedFilename(), "江南旧事：春.md");
-      const text = fs.readFileSync(await download.path(), "utf8");
-      assert.match(text, /江南旧事：春/);
-      assert.match(text, /燕子回来了。/);
+      assert.equal(download.suggestedFilename(), "江南旧事：春.docx");
+      assert.equal(
+        fs
+          .readFileSync(await download.path())
+          .subarray(0, 2)
+          .toString(),
+        "PK",
+      );
     } finally {
       await close();
       await callApi(server, "documents.delete", { docId: document.id });

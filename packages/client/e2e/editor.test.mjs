@@ -3,7 +3,7 @@
 // moves between versions, chapters and the full text.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { callApi } from "./harness/api.mjs";
+import { callApi, createParagraph } from "./harness/api.mjs";
 import { launchBrowser, openPage } from "./harness/browser.mjs";
 import { startServer } from "./harness/server.mjs";
 
@@ -49,7 +49,7 @@ async function addParagraph(page, chapter, name) {
 }
 
 async function rowMenu(row, entry) {
-  await row.getByRole("button", { name: /menu/ }).click();
+  await row.getByRole("button", { name: /的操作/ }).click();
   await row.locator(".menu-item", { hasText: entry }).click();
 }
 
@@ -177,6 +177,35 @@ describe("writing in the editor", () => {
       assert.deepEqual(problems, []);
     } finally {
       await close();
+    }
+  });
+});
+
+describe("a narrow window", () => {
+  it("gives the text a good part of the window, and a click anywhere in its box writes in it", async () => {
+    const { docId } = await createParagraph(server, "窄窗", ["一行字。"]);
+    const { page, context, problems } = await openPage(
+      browser,
+      `${server.url}/#/pages/edit/index?docId=${docId}`,
+      {
+        viewport: { width: 800, height: 900 },
+      },
+    );
+    try {
+      await page.locator("[data-sidebar-open]").click();
+      await page.locator(".chapter-title").first().click();
+      await page.locator(".paragraph-label", { hasText: "开篇" }).click();
+      await page.locator("[data-version-tab]").first().waitFor();
+      await page.keyboard.press("Escape");
+      await page.locator(".sidebar").waitFor({ state: "hidden" });
+      const box = await page.locator(".editor-textarea").boundingBox();
+      assert.ok(box.height >= 900 / 3, `the text box is ${box.height} px tall`);
+      // Far below the one line of text, near the box's foot.
+      await page.mouse.click(box.x + box.width / 2, box.y + box.height - 8);
+      assert.equal(await page.evaluate(() => document.activeElement?.tagName), "TEXTAREA");
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
     }
   });
 });

@@ -80,7 +80,7 @@ describe("extension pages", () => {
       const frame = page.locator(".shell-root[data-variant=custom]");
       await frame.getByText("扩展页面 3 未注册").waitFor();
       // The gear opens the settings dialog, which holds the language choice.
-      await page.getByRole("button", { name: "settings" }).click();
+      await page.getByRole("button", { name: "设置", exact: true }).click();
       await page.getByRole("dialog").getByRole("radio", { name: "English" }).click();
       await frame.getByText("Custom page 3 is not registered").waitFor();
 
@@ -124,7 +124,7 @@ describe("the page stack", () => {
       // breadcrumb when the hidden list follows the switch.
       await page.locator(".chapter-title", { hasText: "第一章" }).click();
       await breadcrumb().filter({ hasText: "长夜 - 第一章" }).waitFor();
-      await page.locator(".shell-root[data-variant=editor] [aria-label=settings]").click();
+      await page.locator('.shell-root[data-variant=editor] [aria-label="设置"]').click();
       const chooseLanguage = async (label, fullText) => {
         await page.getByRole("dialog").getByRole("radio", { name: label }).click();
         await page.locator(".fulltext-row", { hasText: fullText }).waitFor();
@@ -132,7 +132,7 @@ describe("the page stack", () => {
       };
       await chooseLanguage("English", "Full Text");
       await chooseLanguage("中文", "全文");
-      await page.getByRole("dialog").getByRole("button", { name: "close" }).click();
+      await page.getByRole("dialog").getByRole("button", { name: "关闭", exact: true }).click();
 
       await page.goBack();
       await page.locator(".shell-root[data-variant=home]").waitFor();

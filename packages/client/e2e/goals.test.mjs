@@ -60,7 +60,7 @@ describe("writing goals and focus mode", () => {
       assert.equal(stored.target, 100);
       assert.equal(stored.deadline, "2099-12-31");
       assert.deepEqual(await todayRow(page), ["4", "0", "4"]);
-      await page.getByRole("dialog").getByRole("button", { name: "close" }).click();
+      await page.getByRole("dialog").getByRole("button", { name: "关闭", exact: true }).click();
 
       // A rewrite counts its growth: "潮水退了。Then the gulls came." adds 4 words.
       const text = page.locator(".editor-textarea textarea");
@@ -71,8 +71,9 @@ describe("writing goals and focus mode", () => {
       await page.getByTestId("goals-total").filter({ hasText: "8 / 100 字" }).waitFor();
       assert.deepEqual(await todayRow(page), ["8", "0", "8"]);
       assert.equal(await page.locator(".goals-chart-bar").count(), 30);
-      await page.keyboard.press("Escape").catch(() => {});
-      await page.getByRole("dialog").getByRole("button", { name: "close" }).click();
+      // Escape closes the panel.
+      await page.keyboard.press("Escape");
+      await page.getByRole("dialog").waitFor({ state: "detached" });
 
       // Focus mode: only the text, and what was typed stays.
       await text.fill("潮水退了。Then the gulls came. 未保存的一句");
@@ -87,6 +88,15 @@ describe("writing goals and focus mode", () => {
       );
       await page.locator(".editor-textarea textarea").press("End");
       await page.keyboard.type("又一句");
+      // F6 keeps to the text, the one region left; a menu open on top takes the first Escape.
+      await page.keyboard.press("F6");
+      assert.equal(await page.evaluate(() => document.activeElement?.tagName), "TEXTAREA");
+      await page.locator("[data-version-tab]").first().focus();
+      await page.keyboard.press("Shift+F10");
+      await page.locator(".tab-menu [role=menuitem]").first().waitFor();
+      await page.keyboard.press("Escape");
+      await page.locator(".tab-menu").waitFor({ state: "detached" });
+      assert.equal(await page.locator("[data-focus-mode]").count(), 1);
       await page.keyboard.press("Escape");
       await page.locator("[data-focus-mode]").waitFor({ state: "detached" });
       assert.equal(

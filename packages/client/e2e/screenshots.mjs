@@ -40,7 +40,7 @@ async function createWorks() {
 }
 
 const openSettings = async (page) => {
-  await page.getByRole("button", { name: "settings" }).click();
+  await page.getByRole("button", { name: /^(设置|Settings)$/ }).click();
   await page.locator(".settings-dialog [data-section=api] .sel-trigger").first().waitFor();
 };
 
@@ -98,7 +98,54 @@ const writeIn = (name) => async (page) => {
   await page.keyboard.type("他终于开口。");
 };
 
+// The desktop shell's bridge as the page sees it, answering only what the
+// shell keeps for the page; then the shell's word that there is something.
+const shellSays = (notices) => async (page) => {
+  await page.evaluate((kept) => {
+    window.lectorinShell = {
+      invoke: async (command) => (command === "lectorin:notices|take" ? kept.splice(0) : null),
+    };
+    window.dispatchEvent(new Event("lectorin:notice"));
+  }, notices);
+  await page.locator(".shell-notice").first().waitFor();
+};
+
+// The server's word that the works are in the data directory used before.
+const previousDataDir = async (page) => {
+  await page.route("**/api/system.status", (route) =>
+    route.fulfill({
+      contentType: "application/json",
+      body: JSON.stringify({
+        success: true,
+        data: {
+          recovery: null,
+          previousDataDir: { path: "/home/writer/.local/share/lectorin", documents: 3 },
+        },
+      }),
+    }),
+  );
+  await page.reload();
+  await page.locator("[data-testid=previous-data-dir]").waitFor();
+};
+
 try {
+  for (const [name, options] of [
+    ["light", {}],
+    ["dark", { colorScheme: "dark" }],
+    ["en", { locale: "en-US" }],
+  ]) {
+    await shoot(`home-previous-data-dir-${name}`, "/", options, previousDataDir);
+    await shoot(
+      `desktop-notices-${name}`,
+      "/",
+      options,
+      shellSays([
+        { kind: "serverRestarted" },
+        { kind: "downloadSaved", path: "/home/writer/Downloads/长夜将尽.md" },
+        { kind: "downloadFailed", name: "长夜将尽.md", reason: "No space left on device" },
+      ]),
+    );
+  }
   for (const colorScheme of ["light", "dark"]) {
     await shoot(`home-${colorScheme}`, "/", { colorScheme }, (page) =>
       page.locator(".empty-state").waitFor(),
@@ -149,6 +196,33 @@ try {
     await page.getByPlaceholder("新文章标题...").fill("春水");
     await page.getByRole("button", { name: "导入文字" }).click();
   });
+  const openExport = async (page) => {
+    await page.locator(".doc-card .doc-more").first().click();
+    await page.locator(".doc-menu-item").nth(1).click();
+    await page.getByRole("radio").first().waitFor();
+  };
+  // An import the server holds: the overlay says what it is doing.
+  const importHeld = async (page) => {
+    await page.route("**/api/documents.importText", () => {});
+    await page.locator(".template-picker").click();
+    await page.locator(".template-option").first().click();
+    await page.locator(".create-title input").fill("春水");
+    await page.locator(".create-row .btn-outline").first().click();
+    await page
+      .locator(".import-textarea")
+      .fill("第一章 出发\n\n" + "江上起了薄雾，渡口的灯一盏一盏亮起来。".repeat(5000));
+    await page.locator(".dialog-actions .btn-primary").click();
+    await page.getByRole("status").waitFor();
+  };
+  for (const [name, options] of [
+    ["light", {}],
+    ["dark", { colorScheme: "dark" }],
+    ["en", { locale: "en-US" }],
+    ["en-dark", { locale: "en-US", colorScheme: "dark" }],
+  ]) {
+    await shoot(`home-export-${name}`, "/", options, openExport);
+    await shoot(`home-import-progress-${name}`, "/", options, importHeld);
+  }
   await shoot("settings-provider-list", "/#/pages/custom/1", {}, async (page) => {
     await openSettings(page);
     await page.locator(".settings-dialog [data-section=api] .sel-trigger").first().click();
@@ -185,6 +259,17 @@ try {
       });
     }
   }
+  for (const [name, options] of [
+    ["light", {}],
+    ["en-dark", { locale: "en-US", colorScheme: "dark" }],
+  ]) {
+    await shoot(`editor-export-${name}`, editorAddress, options, async (page) => {
+      await writeIn("雨夜")(page);
+      await page.locator(".title-row .row-more").click();
+      await page.getByRole("menuitem").nth(1).click();
+      await page.getByRole("radio").first().waitFor();
+    });
+  }
   await shoot("editor-fulltext", editorAddress, {}, async (page) => {
     await page.locator(".fulltext-row").click();
     await page.locator(".readonly-block").first().waitFor();
@@ -198,6 +283,39 @@ try {
     await page.locator(".paragraph-label", { hasText: "雨夜" }).click();
     await page.locator("[data-version-tab]").nth(1).click({ button: "right" });
   });
+  // The oldest version compared with the current one, from its tab's menu.
+  const compareOldest = (layout) => async (page) => {
+    await page.evaluate(
+      (chosen) => localStorage.setItem("lectorin-compare-layout", JSON.stringify({ data: chosen })),
+      layout,
+    );
+    await page.locator(".chapter-toggle").first().click();
+    await page.locator(".paragraph-label", { hasText: "雨夜" }).click();
+    await page.locator("[data-version-tab]").last().click({ button: "right" });
+    await page.locator(".tab-menu [role=menuitem]").first().click();
+    await page.locator(".comparison .diff-change").first().waitFor();
+  };
+  for (const [name, options] of [
+    ["light", {}],
+    ["dark", { colorScheme: "dark" }],
+    ["en-light", { locale: "en-US" }],
+    ["en-dark", { locale: "en-US", colorScheme: "dark" }],
+  ]) {
+    await shoot(`editor-compare-inline-${name}`, editorAddress, options, compareOldest("inline"));
+    await shoot(`editor-compare-side-${name}`, editorAddress, options, compareOldest("side"));
+  }
+  for (const [name, options] of [
+    ["light", {}],
+    ["en-dark", { locale: "en-US", colorScheme: "dark" }],
+  ]) {
+    // A work of its own: making a version current changes what later shots open.
+    const address = `/#/pages/edit/index?docId=${await createEditorWork()}`;
+    await shoot(`editor-version-chosen-${name}`, address, options, async (page) => {
+      await compareOldest("inline")(page);
+      await page.locator(".comparison-make-current").click();
+      await page.locator(".toast-panel button").waitFor();
+    });
+  }
   await shoot("editor-unsaved", editorAddress, {}, async (page) => {
     await writeIn("雨夜")(page);
     await page.locator(".paragraph-label", { hasText: "旧信" }).click();
@@ -226,6 +344,34 @@ try {
     await shoot(`editor-versions-failed-${name}`, editorAddress, options, versionsFail);
     await shoot(`editor-save-waiting-${name}`, editorAddress, options, saveHeld);
   }
+  // Closing the desktop window with text not saved: the page asks first.
+  const closeAsked = async (page) => {
+    await writeIn("雨夜")(page);
+    await page.evaluate(() => {
+      window.lectorinShell = { invoke: async () => null };
+      window.dispatchEvent(new Event("lectorin:close-requested"));
+    });
+    await page.locator(".dialog-panel").waitFor();
+  };
+  // The data directory changed in the settings and in use until the restart.
+  const nextDataDir = async (page) => {
+    await page.route("**/api/settings.get", async (route) => {
+      const reply = await (await route.fetch()).json();
+      reply.data.dataDirInUse = reply.data.dataDir;
+      reply.data.dataDir = "/home/writer/Documents/小说";
+      await route.fulfill({ contentType: "application/json", body: JSON.stringify(reply) });
+    });
+    await openSettings(page);
+    await page.locator("[data-testid=next-data-dir]").scrollIntoViewIfNeeded();
+  };
+  for (const [name, options] of [
+    ["light", {}],
+    ["dark", { colorScheme: "dark" }],
+    ["en", { locale: "en-US" }],
+  ]) {
+    await shoot(`editor-quit-asked-${name}`, editorAddress, options, closeAsked);
+    await shoot(`settings-next-data-dir-${name}`, editorAddress, options, nextDataDir);
+  }
   await shoot("editor-switch-failed", editorAddress, {}, async (page) => {
     await page.route("**/api/paragraphs.update", (route) => route.abort("connectionreset"));
     await page.locator(".chapter-toggle").first().click();
@@ -250,6 +396,29 @@ try {
       await page.locator(".sidebar").waitFor();
     },
   );
+  // The keyboard's focus ring, the AI panel's first-use hint and the home
+  // page's gear, in both languages and both themes; and a window just wide
+  // enough (960 px) for the wide arrangement.
+  for (const locale of ["zh-CN", "en-US"]) {
+    for (const colorScheme of ["light", "dark"]) {
+      const options = { locale, colorScheme };
+      const name = `${locale.slice(0, 2)}-${colorScheme}`;
+      await shoot(`keyboard-home-${name}`, "/", options, async (page) => {
+        await page.locator(".doc-card").first().waitFor();
+        for (let step = 0; step < 4; step++) await page.keyboard.press("Tab");
+      });
+      await shoot(`keyboard-editor-${name}`, editorAddress, options, async (page) => {
+        await writeIn("雨夜")(page);
+        await page.keyboard.press("F6");
+      });
+      await shoot(
+        `editor-960-${name}`,
+        editorAddress,
+        { ...options, viewport: { width: 960, height: 700 } },
+        writeIn("雨夜"),
+      );
+    }
+  }
 } finally {
   await browser.close();
   await server.stop();

@@ -29,7 +29,7 @@ async function openWithGear() {
 }
 
 async function openDialog(page) {
-  await page.getByRole("button", { name: "settings" }).click();
+  await page.getByRole("button", { name: "设置", exact: true }).click();
   const dialog = page.locator(".settings-dialog");
   await dialog.locator("[data-section=api] .sel-trigger").first().waitFor();
   return dialog;
@@ -59,7 +59,7 @@ describe("the AI service", () => {
       assert.equal(stored.apiBaseUrl, "https://api.deepseek.com");
       assert.equal(stored.apiKey, "sk-…4321");
 
-      await dialog.getByRole("button", { name: "close" }).click();
+      await dialog.getByRole("button", { name: "关闭", exact: true }).click();
       await dialog.waitFor({ state: "detached" });
       dialog = await openDialog(page);
       const key = dialog.locator('[data-section=api] input[type="password"]');
@@ -94,9 +94,14 @@ describe("the data directory", () => {
       await field.fill(target);
       await section.getByRole("button", { name: "切换并保存" }).click();
       await section.getByText("已保存，重启后生效").waitFor();
-      assert.equal(await section.getByTestId("current-data-dir").textContent(), target);
+      // The directory in use stays in use until the restart; the new one is shown apart.
+      const settings = await callApi(server, "settings.get");
+      assert.equal(settings.dataDir, target);
+      assert.notEqual(settings.dataDirInUse, target);
+      assert.equal(await section.getByTestId("current-data-dir").textContent(), settings.dataDirInUse);
+      assert.equal(await section.getByTestId("next-data-dir").textContent(), target);
+      await section.getByText("下次启动时使用").waitFor();
       assert.equal(await field.inputValue(), "");
-      assert.equal((await callApi(server, "settings.get")).dataDir, target);
       assert.ok(fs.existsSync(target));
     } finally {
       await close();

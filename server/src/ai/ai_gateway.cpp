@@ -115,7 +115,8 @@ std::shared_ptr<ChatStream> AiGateway::start(const json& body) {
   Settings settings = settings_.current();
   size_t budget = settings_.context_budget();
   json messages = checked_messages(fields.raw("messages"), budget);
-  std::string context = data_.transact([&](Store& s) {
+  // Built from the whole work for a full-text review: read apart, so saves go on meanwhile.
+  std::string context = data_.read([&](Store& s) {
     if (turn_conversation(s, doc_id, turn_id) != conv_id) throw wrong_document("turn", turn_id);
     return build_review_context(s, doc_id, conversation_target(s, doc_id, conv_id), budget);
   });

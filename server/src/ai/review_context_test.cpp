@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "export/markdown_export.h"
 #include "resources/attachments.h"
 #include "resources/chapters.h"
 #include "resources/document_text.h"
@@ -101,7 +102,7 @@ TEST_F(ReviewContextTest, ExportAndReviewReadTheSameTextOfAParagraph) {
       }
       std::string current = c.current ? ids[*c.current] : "";
       update_paragraph(s, doc_, chapter, paragraph, current, std::nullopt);
-      return export_markdown(s, doc_, "未命名");
+      return write_markdown(read_for_export(s, doc_, false, "zh"));
     });
     std::string heading = std::string("\n## ") + c.name + "\n";
     std::string exported = markdown.substr(markdown.rfind(heading) + heading.size());

@@ -68,6 +68,43 @@ struct CurlHandles {
   }
 };
 
+std::string ascii_lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// The host of an http(s) address, lower-cased, with the brackets of an IPv6
+// literal; empty for other addresses.
+std::string host_of(const std::string& url) {
+  std::string lower = ascii_lower(url);
+  for (const char* scheme : {"http://", "https://"}) {
+    if (lower.rfind(scheme, 0) != 0) continue;
+    std::string rest = lower.substr(std::string(scheme).size());
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    rest = rest.substr(rest.find('@') == std::string::npos ? 0 : rest.find('@') + 1);
+    if (rest.rfind('[', 0) == 0) return rest.substr(0, rest.find(']') + 1);
+    return rest.substr(0, rest.find(':'));
+  }
+  return "";
+}
+
+// 127.0.0.0/8 written as a dotted IPv4 literal.
+bool is_loopback_ipv4(const std::string& host) {
+  int parts = 0;
+  size_t start = 0;
+  for (;;) {
+    size_t end = host.find('.', start);
+    std::string part = host.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (std::stoi(part) > 255 || (parts == 0 && part != "127")) return false;
+    ++parts;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return parts == 4;
+}
+
 }  // namespace
 
 UpstreamOutcome perform_upstream(const UpstreamRequest& request, const std::function<void(std::string_view)>& on_chunk,
@@ -105,8 +142,10 @@ UpstreamOutcome perform_upstream(const UpstreamRequest& request, const std::func
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(curl, CURLOPT_TCP_NODELAY, 1L);
-  // Proxies come from https_proxy / HTTPS_PROXY / ALL_PROXY / NO_PROXY, which
-  // libcurl reads by itself.
+  // Proxies come from http_proxy / https_proxy / HTTPS_PROXY / ALL_PROXY /
+  // NO_PROXY, which libcurl reads by itself; a service on this machine is
+  // asked directly whatever they say, since a proxy elsewhere cannot reach it.
+  if (is_local_service(request.url)) curl_easy_setopt(curl, CURLOPT_PROXY, "");
 
   CURLcode code = curl_easy_perform(curl);
   outcome.status = transfer.status ? transfer.status : status_of(curl);
@@ -117,19 +156,8 @@ UpstreamOutcome perform_upstream(const UpstreamRequest& request, const std::func
 }
 
 bool is_local_service(const std::string& base_url) {
-  std::string url = base_url;
-  std::transform(url.begin(), url.end(), url.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  for (const char* scheme : {"http://", "https://"}) {
-    if (url.rfind(scheme, 0) != 0) continue;
-    std::string rest = url.substr(std::string(scheme).size());
-    for (const char* host : {"127.0.0.1", "localhost", "[::1]"}) {
-      std::string h = host;
-      if (rest.rfind(h, 0) == 0 && (rest.size() == h.size() || rest[h.size()] == ':' || rest[h.size()] == '/'))
-        return true;
-    }
-  }
-  return false;
+  std::string host = host_of(base_url);
+  return host == "localhost" || host == "[::1]" || is_loopback_ipv4(host);
 }
 
 std::string chat_completions_url(const std::string& base_url) {
@@ -137,9 +165,7 @@ std::string chat_completions_url(const std::string& base_url) {
   while (!base.empty() && (base.back() == ' ' || base.back() == '/')) base.pop_back();
   size_t start = base.find_first_not_of(' ');
   base = start == std::string::npos ? std::string() : base.substr(start);
-  std::string lower = base;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::string lower = ascii_lower(base);
   if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0) return "";
   if (lower.size() >= 17 && lower.compare(lower.size() - 17, 17, "/chat/completions") == 0) return base;
   return base + "/chat/completions";

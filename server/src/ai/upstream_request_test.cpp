@@ -16,13 +16,27 @@ TEST(UpstreamAddress, ChatCompletionsUrl) {
 }
 
 TEST(UpstreamAddress, LocalServices) {
-  EXPECT_TRUE(is_local_service("http://127.0.0.1:11434/v1"));
-  EXPECT_TRUE(is_local_service("http://localhost:8000/v1"));
-  EXPECT_TRUE(is_local_service("http://[::1]:8000/v1"));
-  EXPECT_TRUE(is_local_service("HTTP://LOCALHOST"));
-  EXPECT_FALSE(is_local_service("https://api.deepseek.com"));
-  EXPECT_FALSE(is_local_service("http://localhost.evil.example/v1"));
-  EXPECT_FALSE(is_local_service("http://127.0.0.1.nip.io/v1"));
+  struct Case {
+    const char* url;
+    bool local;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:11434/v1", true},
+      {"http://localhost:8000/v1", true},
+      {"http://[::1]:8000/v1", true},
+      {"HTTP://LOCALHOST", true},
+      {"http://127.1.2.3:8000", true},
+      {"https://user:pw@localhost/v1", true},
+      {"https://api.deepseek.com", false},
+      {"http://localhost.evil.example/v1", false},
+      {"http://127.0.0.1.nip.io/v1", false},
+      {"http://128.0.0.1/v1", false},
+      {"http://127.0.0.300/v1", false},
+      {"http://evil.example/?next=http://127.0.0.1", false},
+      {"http://localhost@evil.example/v1", false},
+      {"ftp://127.0.0.1/", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_local_service(c.url), c.local) << c.url;
 }
 
 }  // namespace

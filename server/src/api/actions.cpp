@@ -333,21 +333,47 @@ json ai_cancel(ActionContext& c, const Fields& f) {
   return ok();
 }
 
-json settings_get(ActionContext& c, const Fields&) { return c.settings.public_view(); }
-
-// What the writer should hear about this run: a damaged database replaced at start.
-json system_status(ActionContext& c, const Fields&) {
-  auto notice = c.data.recovery();
-  if (!notice) return json{{"recovery", nullptr}};
-  const Recovery& recovery = notice->recovery;
-  return json{{"recovery",
-               {{"time", notice->time},
-                {"keptAs", recovery.kept_as.string()},
-                {"backup", recovery.backup.empty() ? json(nullptr) : json(recovery.backup)},
-                {"reason", recovery.reason}}}};
+// The settings, with the data directory this run uses beside the one that
+// will be used from the next start.
+json settings_view(ActionContext& c, json view) {
+  view["dataDirInUse"] = c.data.data_dir().string();
+  return view;
 }
 
-json settings_update(ActionContext& c, const Fields& f) { return c.settings.update(f.body()); }
+json settings_get(ActionContext& c, const Fields&) { return settings_view(c, c.settings.public_view()); }
+
+json settings_update(ActionContext& c, const Fields& f) { return settings_view(c, c.settings.update(f.body())); }
+
+json recovery_status(ActionContext& c) {
+  auto notice = c.data.recovery();
+  if (!notice) return nullptr;
+  const Recovery& recovery = notice->recovery;
+  return {{"time", notice->time},
+          {"keptAs", recovery.kept_as.string()},
+          {"backup", recovery.backup.empty() ? json(nullptr) : json(recovery.backup)},
+          {"reason", recovery.reason}};
+}
+
+// The directory used before a change of data directory, while this one holds
+// no work and that one does: the works are there, not gone.
+json previous_data_dir_status(ActionContext& c) {
+  std::optional<std::filesystem::path> previous = c.settings.previous_data_dir();
+  if (!previous || *previous == c.data.data_dir()) return nullptr;
+  try {
+    if (c.data.transact([](Store& s) { return count_documents(s); }) > 0) return nullptr;
+  } catch (const std::exception&) {
+    return nullptr;  // the data cannot be read now; the calls that need it say so
+  }
+  std::optional<int64_t> there = count_documents_in(*previous / "lectorin.db");
+  if (!there || *there == 0) return nullptr;
+  return {{"path", previous->string()}, {"documents", *there}};
+}
+
+// What the writer should hear about this run: a damaged database replaced at
+// start, and works left in the previous data directory.
+json system_status(ActionContext& c, const Fields&) {
+  return json{{"recovery", recovery_status(c)}, {"previousDataDir", previous_data_dir_status(c)}};
+}
 
 }  // namespace
 

@@ -7,11 +7,11 @@
 
 #include "api/actions.h"
 #include "errors/api_error.h"
+#include "export/export_formats.h"
 #include "http/plain_body.h"
 #include "http/request_guard.h"
 #include "http/worker_pool.h"
 #include "resources/document_text.h"
-#include "resources/documents.h"
 
 namespace lectorin {
 namespace {
@@ -74,13 +74,13 @@ std::string percent_encode(const std::string& text) {
 
 }  // namespace
 
-std::string markdown_disposition(const std::string& title) {
+std::string download_disposition(const std::string& title, const std::string& extension) {
   std::string fallback;
   for (unsigned char c : title) {
     if (std::isalnum(c) || c == '-' || c == '_' || c == ' ' || c == '.') fallback += static_cast<char>(c);
   }
   if (fallback.size() != title.size() || fallback.empty()) fallback = "document";
-  return "attachment; filename=\"" + fallback + ".md\"; filename*=UTF-8''" + percent_encode(title + ".md");
+  return "attachment; filename=\"" + fallback + extension + "\"; filename*=UTF-8''" + percent_encode(title + extension);
 }
 
 ApiServer::ApiServer(DataService& data, SettingsStore& settings, AiGateway& ai, std::filesystem::path web_root)
@@ -91,9 +91,10 @@ ApiServer::ApiServer(DataService& data, SettingsStore& settings, AiGateway& ai, 
   // SO_REUSEADDR rather than the library's SO_REUSEPORT: a restart may take
   // the port over from the last run's closing connections, but a second
   // server can never share the port with a running one (and its database).
-  server_.set_socket_options([](socket_t sock) {
+  server_.set_socket_options([this](socket_t sock) {
     int yes = 1;
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listening_socket_ = sock;
   });
   server_.set_keep_alive_max_count(10000);
   server_.set_payload_max_length(kMaxBodyBytes);
@@ -102,7 +103,16 @@ ApiServer::ApiServer(DataService& data, SettingsStore& settings, AiGateway& ai, 
 
 int ApiServer::bind(const std::string& host, int port) {
   int bound = port == 0 ? server_.bind_to_any_port(host) : (server_.bind_to_port(host, port) ? port : -1);
-  if (bound > 0) port_ = bound;
+  if (bound <= 0) return bound;
+  port_ = bound;
+  // cpp-httplib listens with a queue of 5 connections (the library Debian
+  // ships is compiled, so its CPPHTTPLIB_LISTEN_BACKLOG cannot be raised).
+  // Sixty pages connecting at once overflowed it, and every dropped connection
+  // waited for the client's retransmissions (1 s, 3 s, 7 s, …): calls stayed
+  // unanswered for over 10 s while the server was idle. Linux takes a second
+  // listen() on a listening socket as its new queue length, capped by
+  // net.core.somaxconn.
+  ::listen(listening_socket_, SOMAXCONN);
   return bound;
 }
 
@@ -191,16 +201,23 @@ void ApiServer::handle_action(const httplib::Request& request, httplib::Response
 
 void ApiServer::handle_export(const json& body, Language language, httplib::Response& response) {
   try {
-    std::string doc_id = Fields(body).id("docId");
-    std::string untitled = message_text("export.untitled", {}, language);
-    auto [title, markdown] = data_.transact([&](Store& s) {
-      std::string stored = get_document(s, doc_id)["title"];
-      return std::make_pair(stored.empty() ? untitled : stored, export_markdown(s, doc_id, untitled));
-    });
+    Fields fields(body);
+    std::string doc_id = fields.id("docId");
+    const ExportFormat& format = export_format(fields.optional_text("format").value_or(kDefaultExportFormat));
+    bool with_attachments = fields.optional_boolean("includeAttachments").value_or(false);
+    std::string names = language == Language::English ? "en" : "zh";
+    // The whole work, read apart so saves go on meanwhile; the file is written
+    // after, without the database.
+    ExportedDocument document =
+        data_.read([&](Store& s) { return read_for_export(s, doc_id, with_attachments, names); });
+    if (document.title.empty()) document.title = message_text("export.untitled", {}, language);
+    document.author = settings_.current().author_name;
+    document.untitled_section = message_text("export.untitledChapter", {}, language);
+    std::string file = format.write(document);
     response.status = 200;
-    response.set_header("Content-Disposition", markdown_disposition(title));
+    response.set_header("Content-Disposition", download_disposition(document.title, format.extension));
     response.set_header("X-Content-Type-Options", "nosniff");
-    set_plain_body(response, std::move(markdown), "text/markdown; charset=utf-8");
+    set_plain_body(response, std::move(file), format.content_type);
   } catch (...) {
     reply_json(response, 200, failure_envelope(std::current_exception(), language));
   }

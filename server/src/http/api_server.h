@@ -50,11 +50,13 @@ class ApiServer {
   StaticFiles static_files_;
   httplib::Server server_;
   std::atomic<int> port_{0};
+  socket_t listening_socket_ = INVALID_SOCKET;  // set while binding, before any thread serves
   std::atomic<bool> listening_{false};
 };
 
-// Content-Disposition for a download named `title` + ".md": an ASCII
-// fallback and the exact name as filename*=UTF-8''… with percent escapes.
-std::string markdown_disposition(const std::string& title);
+// Content-Disposition for a download named `title` + `extension` (".md"…):
+// an ASCII fallback and the exact name as filename*=UTF-8''… with percent
+// escapes.
+std::string download_disposition(const std::string& title, const std::string& extension);
 
 }  // namespace lectorin

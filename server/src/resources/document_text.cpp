@@ -1,9 +1,11 @@
 #include "resources/document_text.h"
 
+#include "resources/attachments.h"
 #include "resources/chapters.h"
 #include "resources/documents.h"
 #include "resources/drafts.h"
 #include "resources/paragraphs.h"
+#include "resources/templates.h"
 
 namespace lectorin {
 
@@ -21,18 +23,28 @@ json import_document(Store& s, const std::string& title, const std::string& temp
   return get_document(s, doc_id);
 }
 
-std::string export_markdown(Store& s, const std::string& doc_id, const std::string& untitled) {
-  json document = get_document(s, doc_id);
-  std::string title = document["title"];
-  std::string out = "# " + (title.empty() ? untitled : title) + "\n";
+ExportedDocument read_for_export(Store& s, const std::string& doc_id, bool with_attachments,
+                                 const std::string& language) {
+  json record = get_document(s, doc_id);
+  ExportedDocument document;
+  document.id = doc_id;
+  document.title = record.value("title", "");
+  document.time_created = record.value("timeCreated", "");
+  document.time_updated = record.value("timeUpdated", "");
+  if (document.time_updated.empty()) document.time_updated = document.time_created;
   for (const ChapterHeading& chapter : chapter_headings(s, doc_id)) {
-    out += "\n## " + chapter.title + "\n";
-    for (const std::string& text : paragraph_texts(s, chapter.id)) {
-      // A paragraph without text adds no empty block.
-      if (!text.empty()) out += "\n" + text + "\n";
-    }
+    document.chapters.push_back({chapter.title, paragraph_texts(s, chapter.id)});
   }
-  return out;
+  if (!with_attachments) return document;
+  for (const json& item : template_or_novel(document_template_id(s, doc_id))["attachments"]) {
+    std::string type = item["type"];
+    std::string text = attachment_text(s, doc_id, type);
+    if (text.empty()) continue;
+    const json& names = item["name"];
+    std::string name = names.value(language, names.value("zh", type));
+    document.attachments.push_back({name, {text}});
+  }
+  return document;
 }
 
 }  // namespace lectorin

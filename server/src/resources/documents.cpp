@@ -51,6 +51,25 @@ json list_documents(Store& s) {
   return out;
 }
 
+int64_t count_documents(Store& s) {
+  auto st = s.db.prepare("SELECT count(*) FROM documents");
+  st.step();
+  return st.integer(0);
+}
+
+std::optional<int64_t> count_documents_in(const std::filesystem::path& database_file) {
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(database_file, ignored)) return std::nullopt;
+  try {
+    std::unique_ptr<Database> db = Database::look_into(database_file);
+    auto st = db->prepare("SELECT count(*) FROM documents");
+    if (!st.step()) return std::nullopt;
+    return st.integer(0);
+  } catch (const StorageError&) {
+    return std::nullopt;  // not ours, damaged, or unreadable: nothing to tell
+  }
+}
+
 json get_document(Store& s, const std::string& doc_id) {
   auto st = s.db.prepare(std::string(kColumns) + " WHERE id = ?");
   st.bind(1, doc_id);

@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,11 @@ void delete_document(Store& s, const std::string& doc_id);
 // Throws NOT_FOUND unless the document exists.
 void require_document(Store& s, const std::string& doc_id);
 std::string document_template_id(Store& s, const std::string& doc_id);
+int64_t count_documents(Store& s);
+// The documents in the database file of another data directory, read without
+// changing anything there; nothing when the file is absent or unreadable.
+std::optional<int64_t> count_documents_in(const std::filesystem::path& database_file);
+
 // Any change inside a document moves it to the top of the list.
 void touch_document(Store& s, const std::string& doc_id);
 

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "errors/api_error.h"
+#include "export/markdown_export.h"
 #include "resources/attachments.h"
 #include "resources/chapters.h"
 #include "resources/conversations.h"
@@ -239,7 +240,7 @@ TEST_F(StoreTest, ExportHasTitleChaptersAndCurrentTexts) {
   json doc = run([](Store& s) {
     return import_document(s, "长夜", "novel", {{"第一章 风起", {"甲段。", "乙段。"}}, {"第二章", {}}});
   });
-  std::string markdown = run([&](Store& s) { return export_markdown(s, doc["id"], "未命名"); });
+  std::string markdown = run([&](Store& s) { return write_markdown(read_for_export(s, doc["id"], false, "zh")); });
   EXPECT_EQ(markdown, "# 长夜\n\n## 第一章 风起\n\n甲段。\n\n乙段。\n\n## 第二章\n");
 }
 

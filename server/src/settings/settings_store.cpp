@@ -68,6 +68,9 @@ void SettingsStore::load() {
   settings_.style = stored.value("style", settings_.style);
   settings_.show_thinking = stored.value("showThinking", settings_.show_thinking);
   settings_.data_dir = stored.value("dataDir", settings_.data_dir);
+  settings_.last_data_dir = stored.value("lastDataDir", settings_.last_data_dir);
+  settings_.previous_data_dir = stored.value("previousDataDir", settings_.previous_data_dir);
+  settings_.author_name = stored.value("authorName", settings_.author_name);
   json budget = stored.value("contextBudget", json());
   if (budget.is_number_unsigned() && budget.get<size_t>() >= 1000) settings_.context_budget = budget.get<size_t>();
 }
@@ -100,7 +103,36 @@ void SettingsStore::resolve_key_locked() {
 
 std::filesystem::path SettingsStore::data_dir() const {
   std::lock_guard guard(mutex_);
+  return data_dir_locked();
+}
+
+std::filesystem::path SettingsStore::data_dir_locked() const {
   return settings_.data_dir.empty() ? default_data_dir_ : expand_home(settings_.data_dir);
+}
+
+bool SettingsStore::data_dir_is_default() const {
+  std::lock_guard guard(mutex_);
+  return data_dir_locked() == default_data_dir_;
+}
+
+void SettingsStore::note_data_dir_in_use(const std::filesystem::path& in_use) {
+  std::lock_guard guard(mutex_);
+  if (settings_.last_data_dir == in_use.string()) return;
+  Settings previous = settings_;
+  if (!settings_.last_data_dir.empty()) settings_.previous_data_dir = settings_.last_data_dir;
+  settings_.last_data_dir = in_use.string();
+  try {
+    save_locked(false);
+  } catch (const std::exception& error) {
+    settings_ = previous;
+    std::cerr << "[settings] could not note the data directory in use: " << error.what() << std::endl;
+  }
+}
+
+std::optional<std::filesystem::path> SettingsStore::previous_data_dir() const {
+  std::lock_guard guard(mutex_);
+  if (settings_.previous_data_dir.empty()) return std::nullopt;
+  return std::filesystem::path(settings_.previous_data_dir);
 }
 
 json SettingsStore::public_view() {
@@ -110,13 +142,15 @@ json SettingsStore::public_view() {
 }
 
 json SettingsStore::view_locked() const {
-  std::string data_dir = settings_.data_dir.empty() ? default_data_dir_.string() : settings_.data_dir;
+  // Expanded, so the page can tell it from the directory in use.
+  std::string data_dir = data_dir_locked().string();
   return json{{"apiKey", mask_api_key(settings_.api_key)},
               {"apiBaseUrl", settings_.api_base_url},
               {"model", settings_.model},
               {"style", settings_.style},
               {"showThinking", settings_.show_thinking},
-              {"dataDir", data_dir}};
+              {"dataDir", data_dir},
+              {"authorName", settings_.author_name}};
 }
 
 json SettingsStore::update(const json& changes) {
@@ -141,6 +175,7 @@ json SettingsStore::update(const json& changes) {
     if (!changes.at("showThinking").is_boolean()) throw mistyped_field("showThinking", "boolean");
     next.show_thinking = changes.at("showThinking").get<bool>();
   }
+  if (changes.contains("authorName")) next.author_name = text_field(changes, "authorName");
   if (changes.contains("dataDir")) {
     std::string dir = text_field(changes, "dataDir");
     std::filesystem::path path = expand_home(dir);
@@ -176,6 +211,9 @@ void SettingsStore::save_locked(bool key_changed) {
                  {"apiKeyStore", key_in_keyring_ ? "keyring" : "file"}};
   if (!key_in_keyring_) stored["apiKey"] = settings_.api_key;
   if (!settings_.data_dir.empty()) stored["dataDir"] = settings_.data_dir;
+  if (!settings_.last_data_dir.empty()) stored["lastDataDir"] = settings_.last_data_dir;
+  if (!settings_.previous_data_dir.empty()) stored["previousDataDir"] = settings_.previous_data_dir;
+  if (!settings_.author_name.empty()) stored["authorName"] = settings_.author_name;
   stored["contextBudget"] = settings_.context_budget;
   write_file_atomically(config_dir_ / "settings.json", stored.dump(2) + "\n", 0600);
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "settings/secret_keeper.h"
@@ -15,7 +16,13 @@ struct Settings {
   std::string model = "deepseek-flash";
   std::string style = "gentle";
   bool show_thinking = true;
-  std::string data_dir;  // empty: the default data directory
+  std::string data_dir;     // empty: the default data directory
+  std::string author_name;  // the writer's name, written into exported Word and EPUB files
+  // The directory the last run used, and the one used before a change of
+  // directory (empty when there was none): a new directory that starts empty
+  // must not make the writer think the works are gone.
+  std::string last_data_dir;
+  std::string previous_data_dir;
   // How much of the work the AI editor is sent, in characters. Only in the
   // settings file, for writers whose service takes more (or less).
   size_t context_budget = 120000;
@@ -44,6 +51,13 @@ class SettingsStore {
   // Applies a partial record after checking every field; throws ApiError.
   nlohmann::json update(const nlohmann::json& changes);
   std::filesystem::path data_dir() const;
+  // Whether data_dir() is Lectorin's own default folder, not one the writer chose.
+  bool data_dir_is_default() const;
+  // Records that this run uses `in_use`; when the last run used another
+  // directory, that one becomes the previous directory. Best effort.
+  void note_data_dir_in_use(const std::filesystem::path& in_use);
+  // The directory used before the current one, when the directory changed.
+  std::optional<std::filesystem::path> previous_data_dir() const;
   size_t context_budget() const;
 
  private:
@@ -52,6 +66,7 @@ class SettingsStore {
   // be quick), and moves a key found in the file into the keyring.
   void resolve_key_locked();
   nlohmann::json view_locked() const;
+  std::filesystem::path data_dir_locked() const;
 
   const std::filesystem::path config_dir_;
   const std::filesystem::path default_data_dir_;

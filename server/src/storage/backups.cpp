@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "storage/private_files.h"
+
 namespace lectorin {
 namespace fs = std::filesystem;
 
@@ -17,12 +19,13 @@ std::vector<fs::path> list_backups(const fs::path& folder) {
 }
 
 fs::path write_backup(Database& db, const fs::path& folder, const std::string& stamp) {
-  fs::create_directories(folder);
+  make_private_folder(folder, true);
   fs::path target = folder / ("lectorin-" + stamp + ".db");
   fs::path partial = target;
   partial += ".partial";
   fs::remove(partial);
   try {
+    make_private_file(partial);  // SQLite writes into it, keeping its mode
     db.backup_to(partial);
     fs::rename(partial, target);
   } catch (...) {

@@ -7,6 +7,7 @@
 
 #include "errors/api_error.h"
 #include "storage/backups.h"
+#include "storage/private_files.h"
 #include "storage/schema.h"
 
 namespace lectorin {
@@ -33,9 +34,23 @@ ApiError open_failure(const std::filesystem::path& data_dir, const std::exceptio
   return ApiError(err::kStorage, "storage.failed", {failure.what()});
 }
 
+// Files an older run left readable by others: the database with its
+// journals and the copies set aside, and every backup.
+void tighten_data_files(const std::filesystem::path& data_dir) {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(data_dir, ignored)) {
+    if (entry.path().filename().string().rfind("lectorin.db", 0) == 0) tighten_file(entry.path());
+  }
+  std::filesystem::path backups = data_dir / "backups";
+  if (!std::filesystem::is_directory(backups, ignored)) return;
+  std::filesystem::permissions(backups, kPrivateFolder, std::filesystem::perm_options::replace, ignored);
+  for (const std::filesystem::path& backup : list_backups(backups)) tighten_file(backup);
+}
+
 }  // namespace
 
-DataService::DataService(std::filesystem::path data_dir) : data_dir_(std::move(data_dir)) {}
+DataService::DataService(std::filesystem::path data_dir, bool own_folder)
+    : data_dir_(std::move(data_dir)), own_folder_(own_folder) {}
 
 DataService::~DataService() {
   {
@@ -58,13 +73,15 @@ void DataService::open() {
 void DataService::open_locked() {
   std::unique_ptr<Database> db;
   try {
-    std::filesystem::create_directories(data_dir_);
+    make_private_folder(data_dir_, own_folder_);
     std::filesystem::path file = data_dir_ / "lectorin.db";
     std::string time = clock_.now();
     if (auto recovered = recover_database(file, data_dir_ / "backups", file_stamp(time))) {
       std::cerr << "[storage] " << describe_recovery(file, *recovered) << std::endl;
       recovery_ = RecoveryNotice{*recovered, time};
     }
+    tighten_data_files(data_dir_);
+    make_private_file(file);
     db = std::make_unique<Database>(file);
     migrate(*db);
   } catch (const std::exception& failure) {
@@ -87,6 +104,29 @@ Database& DataService::wait_ready() {
   if (!db_) open_locked();
   if (!db_) throw *open_failure_;
   return *db_;
+}
+
+Database* DataService::reader() {
+  Database& main = wait_ready();  // which also made the schema
+  {
+    // Data that can only be read is read as it was opened, through the main
+    // connection, until the disk takes writes again.
+    std::lock_guard guard(main.lock());
+    if (main.read_only()) return nullptr;
+  }
+  std::lock_guard guard(state_mutex_);
+  if (reader_ || reader_failed_) return reader_.get();
+  try {
+    reader_ = std::make_unique<Database>(data_dir_ / "lectorin.db");
+    // Whole works pass through it once: the system's file cache serves them,
+    // so its own cache stays small.
+    reader_->exec("PRAGMA cache_size=-2000");
+  } catch (const std::exception& error) {
+    reader_failed_ = true;
+    reader_.reset();
+    std::cerr << "[storage] long reads share the main connection: " << error.what() << std::endl;
+  }
+  return reader_.get();
 }
 
 std::optional<RecoveryNotice> DataService::recovery() {

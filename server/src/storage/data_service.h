@@ -30,7 +30,10 @@ struct RecoveryNotice {
 // freeing the disk needs no restart.
 class DataService {
  public:
-  explicit DataService(std::filesystem::path data_dir);
+  // `own_folder`: the data directory is Lectorin's own (the default one), so
+  // an existing folder is made private too; a folder the writer chose keeps
+  // its mode, while the files we keep in it are private either way.
+  explicit DataService(std::filesystem::path data_dir, bool own_folder = true);
   ~DataService();
   DataService(const DataService&) = delete;
   DataService& operator=(const DataService&) = delete;
@@ -57,6 +60,23 @@ class DataService {
     }
   }
 
+  // Runs `work` with the store inside one read transaction on a connection
+  // that only reads: a consistent view of the data while saves go on. For
+  // long reads of a whole work (the review context of a novel, an export),
+  // which under the lock of transact() would hold every save back. `work`
+  // must not write. Without that connection it runs as transact() does.
+  template <class Work>
+  auto read(Work&& work) {
+    Database* db = reader();
+    if (!db) return transact(std::forward<Work>(work));
+    std::lock_guard guard(db->lock());
+    Store store{*db, clock_};
+    Transaction tx(*db);
+    auto result = work(store);
+    tx.commit();
+    return result;
+  }
+
   // Writes a backup when anything changed since the last one.
   void backup_if_changed();
   const std::filesystem::path& data_dir() const { return data_dir_; }
@@ -66,16 +86,21 @@ class DataService {
 
  private:
   Database& wait_ready();
+  // The reading connection, opened on first use; none when it cannot be.
+  Database* reader();
   void open_locked();
   void backup_loop();
 
   const std::filesystem::path data_dir_;
+  const bool own_folder_;
   ClockIds clock_;
 
   mutable std::mutex state_mutex_;  // guards the members below
   std::condition_variable state_changed_;
-  std::unique_ptr<Database> db_;  // set once opened, then constant
-  bool opened_ = false;           // the first attempt to open has ended
+  std::unique_ptr<Database> db_;      // set once opened, then constant
+  std::unique_ptr<Database> reader_;  // set on first use, then constant
+  bool reader_failed_ = false;
+  bool opened_ = false;  // the first attempt to open has ended
   bool stopping_ = false;
   std::optional<ApiError> open_failure_;  // why the last attempt failed
   std::optional<RecoveryNotice> recovery_;

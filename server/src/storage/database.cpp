@@ -179,6 +179,20 @@ sqlite3* open_connection(const std::filesystem::path& file, bool& read_only) {
 
 Database::Database(const std::filesystem::path& file) : file_(file) { db_ = open_connection(file_, read_only_); }
 
+Database::Database(const std::filesystem::path& file, sqlite3* opened) : file_(file), db_(opened), read_only_(true) {}
+
+std::unique_ptr<Database> Database::look_into(const std::filesystem::path& file) {
+  std::filesystem::path wal = file.string() + "-wal";
+  std::error_code ignored;
+  // With no write-ahead log the file holds every committed change, and read
+  // as immutable SQLite makes nothing beside it; with one, the log is read too.
+  sqlite3* db = std::filesystem::exists(wal, ignored)
+                    ? open_raw(file.string(), SQLITE_OPEN_READONLY)
+                    : open_raw(immutable_uri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+  sqlite3_extended_result_codes(db, 0);
+  return std::unique_ptr<Database>(new Database(file, db));
+}
+
 Database::~Database() { close_handle(); }
 
 void Database::close_handle() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -62,6 +63,11 @@ class Database {
   // writer's data needs: WAL, full sync, foreign keys and a busy timeout.
   // A file that can only be read (a read-only disk) is opened for reading.
   explicit Database(const std::filesystem::path& file);
+
+  // Opens an existing database file of another run only to look into it:
+  // read-only, and with no journal or index file made beside it when it has
+  // none. Throws StorageError when it cannot be read.
+  static std::unique_ptr<Database> look_into(const std::filesystem::path& file);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
@@ -94,6 +100,7 @@ class Database {
     bool in_use;
   };
 
+  Database(const std::filesystem::path& file, sqlite3* opened);
   void close_handle();
 
   const std::filesystem::path file_;

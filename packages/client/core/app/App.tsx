@@ -1,4 +1,5 @@
 import { useEffect, useLayoutEffect, useState, type ReactNode } from "react";
+import { useLanguage } from "../i18n/useT";
 import { getPlugins } from "../plugins/registry";
 import { SlotHost } from "../plugins/SlotHost";
 import { cn } from "../ui/cn";
@@ -17,6 +18,7 @@ function pluginStyles(): string {
 // The root frame around whatever page is current.
 export function App({ children }: { children: ReactNode }) {
   const theme = useTheme();
+  const language = useLanguage();
   // The registry never changes once the entry installed it.
   const [styles] = useState(pluginStyles);
 
@@ -25,6 +27,10 @@ export function App({ children }: { children: ReactNode }) {
   useLayoutEffect(() => {
     document.documentElement.style.colorScheme = theme;
   }, [theme]);
+  // Screen readers pick their voice, and fonts their glyphs, by the page's language.
+  useLayoutEffect(() => {
+    document.documentElement.lang = language === "zh" ? "zh-CN" : "en";
+  }, [language]);
 
   return (
     <div className={cn("app", theme === "dark" && "dark")}>

@@ -2,6 +2,7 @@ import type { Plugin } from "../plugins/types";
 import { settingsDialogStyles } from "../settings/dialogStyles";
 import { DesktopSettingsDialog } from "../settings/DesktopSettingsDialog";
 import { DesktopHeadGate } from "./DesktopHeadGate";
+import { DesktopNotices } from "./DesktopNotices";
 import { initDesktopRuntime } from "./runtime";
 
 export const desktopPlugin: Plugin = {
@@ -11,7 +12,12 @@ export const desktopPlugin: Plugin = {
   ui: {
     slots: {
       "main.head": (node) => <DesktopHeadGate>{node}</DesktopHeadGate>,
-      root: () => <DesktopSettingsDialog />,
+      root: () => (
+        <>
+          <DesktopSettingsDialog />
+          <DesktopNotices />
+        </>
+      ),
     },
   },
 };

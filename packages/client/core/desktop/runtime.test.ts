@@ -140,13 +140,9 @@ describe("keys and shell events", () => {
     expect(dialog.settingsDialogStore.getState().open).toBe(false);
   });
 
-  it("Escape closes the dialog without taking the key, and / alone does nothing", async () => {
+  it("/ alone does nothing", async () => {
     const { dialog } = await startDesktop(async () => null);
     expect(press({ key: "/" }).defaultPrevented).toBe(false);
-    expect(dialog.settingsDialogStore.getState().open).toBe(false);
-    dialog.openSettingsDialog();
-    const escape = press({ key: "Escape" });
-    expect(escape.defaultPrevented).toBe(false);
     expect(dialog.settingsDialogStore.getState().open).toBe(false);
   });
 
@@ -163,6 +159,24 @@ describe("keys and shell events", () => {
     window.dispatchEvent(new Event("lectorin:go-home"));
     await vi.advanceTimersByTimeAsync(0);
     expect(reLaunch).toHaveBeenCalledWith("/pages/index/index");
+  });
+});
+
+describe("the shell's own events", () => {
+  it("takes the kept notices at start and whenever the shell says there are more", async () => {
+    const { invoke } = await startDesktop(async (command) =>
+      command === "lectorin:notices|take" ? [] : null,
+    );
+    expect(commandsSent(invoke, "lectorin:notices|take")).toHaveLength(1);
+    window.dispatchEvent(new Event("lectorin:notice"));
+    expect(commandsSent(invoke, "lectorin:notices|take")).toHaveLength(2);
+  });
+
+  it("answers the close request: with no unsaved text the window may close", async () => {
+    const { invoke } = await startDesktop(async () => []);
+    window.dispatchEvent(new Event("lectorin:close-requested"));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(commandsSent(invoke, "lectorin:close|proceed")).toHaveLength(1);
   });
 });
 

@@ -7,6 +7,8 @@ import {
   settingsDialogStore,
 } from "../settings/settingsDialogStore";
 import { getShellBridge } from "./bridge";
+import { answerCloseRequest } from "./closeRequest";
+import { takeShellNotices } from "./shellNotices";
 
 const HOME_PATH = "/pages/index/index";
 const TITLE_SYNC_MS = 400;
@@ -31,6 +33,11 @@ export async function initDesktopRuntime(): Promise<void> {
   window.addEventListener("lectorin:open-settings", openSettingsDialog);
   window.addEventListener("lectorin:go-home", goHome);
   window.addEventListener("keydown", onKeyDown);
+  // The shell's own: notices it kept for the page (some from before this
+  // load, such as the reload after a crash), and the question before closing.
+  window.addEventListener("lectorin:notice", () => void takeShellNotices());
+  window.addEventListener("lectorin:close-requested", () => void answerCloseRequest());
+  void takeShellNotices();
 
   syncWindowTitle();
   window.setInterval(syncWindowTitle, TITLE_SYNC_MS);
@@ -115,7 +122,6 @@ function onKeyDown(event: KeyboardEvent): void {
     event.preventDefault();
     if (settingsDialogStore.getState().open) closeSettingsDialog();
     else openSettingsDialog();
-    return;
   }
-  if (event.key === "Escape") closeSettingsDialog();
+  // Escape is the dialog's own: it closes whichever dialog is on top.
 }

@@ -24,6 +24,7 @@ const settings = (changes: Partial<Settings>): Settings => ({
   style: "gentle",
   showThinking: true,
   dataDir: "/data",
+  authorName: "",
   ...changes,
 });
 

@@ -1,7 +1,9 @@
 import { useEffect, useRef, useState } from "react";
-import { useT } from "../i18n/useT";
+import { localize } from "../i18n/t";
+import { useLanguage, useT } from "../i18n/useT";
 import { Button } from "../ui/Button";
 import { Input } from "../ui/Input";
+import { Select } from "../ui/Select";
 import { showErrorToast } from "../ui/toast";
 import {
   CUSTOM_PROVIDER,
@@ -13,7 +15,6 @@ import {
   pickProvider,
 } from "./providers";
 import { DEFAULT_SETTINGS, getSettings, updateSettings, type Settings } from "./settingsApi";
-import { SelectBox } from "./SelectBox";
 import { Field, Hint } from "./SettingsField";
 
 const SAVED_MARK_MS = 2000;
@@ -21,6 +22,7 @@ const SAVED_MARK_MS = 2000;
 // The AI service: provider, model, key and base address, sent only by Save.
 export function ApiConfigSection() {
   const t = useT();
+  const language = useLanguage();
   const [form, setForm] = useState<Settings>(DEFAULT_SETTINGS);
   const [pickedProvider, setPickedProvider] = useState<string>();
   const [keyTyped, setKeyTyped] = useState(false);
@@ -56,7 +58,7 @@ export function ApiConfigSection() {
     providerId === CUSTOM_PROVIDER || manualModel || !provider || provider.models.length === 0;
 
   const providerOptions = [
-    ...PROVIDERS.map((entry) => ({ value: entry.id, label: entry.label })),
+    ...PROVIDERS.map((entry) => ({ value: entry.id, label: localize(entry.label, language) })),
     { value: CUSTOM_PROVIDER, label: t("apiConfig.providerCustom") },
   ];
   const modelOptions = [
@@ -99,66 +101,95 @@ export function ApiConfigSection() {
       <div className="settings-section-title">{t("apiConfig.title")}</div>
 
       <Field label={t("apiConfig.provider")}>
-        <SelectBox value={providerId} options={providerOptions} onSelect={onPickProvider} />
-        <Hint>{t("apiConfig.providerHint")}</Hint>
-      </Field>
-
-      <Field label={t("apiConfig.model")}>
-        {freeModel ? (
+        {(labelId) => (
           <>
-            <Input
-              value={form.model}
-              placeholder="deepseek-chat"
-              onChange={(model) => setForm((previous) => ({ ...previous, model }))}
+            <Select
+              labelledBy={labelId}
+              value={providerId}
+              options={providerOptions}
+              onSelect={onPickProvider}
             />
-            <Hint>
-              {t(providerId === CUSTOM_PROVIDER ? "apiConfig.modelManualHint" : "apiConfig.modelHint")}
-            </Hint>
-          </>
-        ) : (
-          <>
-            <SelectBox
-              value={form.model}
-              options={modelOptions}
-              placeholder={t("apiConfig.chooseModel")}
-              onSelect={onPickModel}
-            />
-            <Hint>{t("apiConfig.modelHint")}</Hint>
+            <Hint>{t("apiConfig.providerHint")}</Hint>
           </>
         )}
       </Field>
 
+      <Field label={t("apiConfig.model")}>
+        {(labelId) =>
+          freeModel ? (
+            <>
+              <Input
+                labelledBy={labelId}
+                value={form.model}
+                placeholder="deepseek-chat"
+                onChange={(model) => setForm((previous) => ({ ...previous, model }))}
+              />
+              <Hint>
+                {t(providerId === CUSTOM_PROVIDER ? "apiConfig.modelManualHint" : "apiConfig.modelHint")}
+              </Hint>
+            </>
+          ) : (
+            <>
+              <Select
+                labelledBy={labelId}
+                value={form.model}
+                options={modelOptions}
+                placeholder={t("apiConfig.chooseModel")}
+                onSelect={onPickModel}
+              />
+              <Hint>{t("apiConfig.modelHint")}</Hint>
+            </>
+          )
+        }
+      </Field>
+
       <Field label={t("apiConfig.apiKey")}>
-        <Input
-          type="password"
-          value={form.apiKey}
-          placeholder="sk-…"
-          onChange={(apiKey) => {
-            setForm((previous) => ({ ...previous, apiKey }));
-            setKeyTyped(true);
-          }}
-        />
-        <Hint strong>{t("apiConfig.keyHint")}</Hint>
+        {(labelId) => (
+          <>
+            <Input
+              labelledBy={labelId}
+              type="password"
+              value={form.apiKey}
+              placeholder="sk-…"
+              onChange={(apiKey) => {
+                setForm((previous) => ({ ...previous, apiKey }));
+                setKeyTyped(true);
+              }}
+            />
+            <Hint strong>{t("apiConfig.keyHint")}</Hint>
+          </>
+        )}
       </Field>
 
       <Field label={t("apiConfig.apiBaseUrl")}>
-        <Input
-          value={form.apiBaseUrl}
-          placeholder={DEEPSEEK_BASE_URL}
-          onChange={(apiBaseUrl) => {
-            setForm((previous) => ({ ...previous, apiBaseUrl }));
-            setBaseUrlTyped(true);
-          }}
-        />
-        <Hint>{t("apiConfig.baseUrlHint")}</Hint>
+        {(labelId) => (
+          <>
+            <Input
+              labelledBy={labelId}
+              value={form.apiBaseUrl}
+              placeholder={DEEPSEEK_BASE_URL}
+              onChange={(apiBaseUrl) => {
+                setForm((previous) => ({ ...previous, apiBaseUrl }));
+                setBaseUrlTyped(true);
+              }}
+            />
+            <Hint>{t("apiConfig.baseUrlHint")}</Hint>
+          </>
+        )}
       </Field>
 
-      {loadFailed ? <div className="settings-error">{t("error.loadFailed")}</div> : null}
+      {loadFailed ? (
+        <div className="settings-error" role="alert">
+          {t("error.loadFailed")}
+        </div>
+      ) : null}
       <div className="settings-actions">
         <Button disabled={loadFailed} onClick={() => void save()}>
           {t("apiConfig.save")}
         </Button>
-        {saved ? <span className="settings-saved">{t("apiConfig.saved")}</span> : null}
+        <span className="settings-saved" role="status">
+          {saved ? t("apiConfig.saved") : ""}
+        </span>
       </div>
     </div>
   );

@@ -4,16 +4,28 @@ import { useT } from "../i18n/useT";
 import { Button } from "../ui/Button";
 import { Input } from "../ui/Input";
 import { pickDataDirectory } from "./pickDataDirectory";
-import { getSettings, updateSettings } from "./settingsApi";
+import { getSettings, updateSettings, type Settings } from "./settingsApi";
 import { Field, Hint } from "./SettingsField";
 
 const SAVED_MARK_MS = 3000;
 
+interface DataDirs {
+  inUse: string;
+  next: string; // empty when it is the one in use
+}
+
+function dataDirsOf(settings: Settings): DataDirs {
+  const next = settings.dataDir ?? "";
+  const inUse = settings.dataDirInUse ?? next;
+  return { inUse, next: next === inUse ? "" : next };
+}
+
 // Where the local server keeps all data. A new directory is used from the
-// next start on; what the old one holds stays there.
+// next start on; what the old one holds stays there. Until then both are
+// shown: the one in use, and the one from the next start.
 export function DataDirSection() {
   const t = useT();
-  const [currentDir, setCurrentDir] = useState("");
+  const [dirs, setDirs] = useState<DataDirs>({ inUse: "", next: "" });
   const [newPath, setNewPath] = useState("");
   const [saving, setSaving] = useState(false);
   const [saved, setSaved] = useState(false);
@@ -28,7 +40,7 @@ export function DataDirSection() {
       () => current && setCanPick(false),
     );
     getSettings().then(
-      (settings) => current && setCurrentDir(settings.dataDir ?? ""),
+      (settings) => current && setDirs(dataDirsOf(settings)),
       (error: unknown) => {
         console.error("[loadDataDir]", error);
         if (current) setErrorText(t("error.loadFailed"));
@@ -57,7 +69,7 @@ export function DataDirSection() {
     setErrorText("");
     try {
       const settings = await updateSettings({ dataDir: path });
-      setCurrentDir(settings.dataDir ?? "");
+      setDirs(dataDirsOf(settings));
       setNewPath("");
       setSaved(true);
       clearTimeout(savedTimer.current);
@@ -75,32 +87,61 @@ export function DataDirSection() {
       <div className="settings-intro">{t("settings.dataDirHint")}</div>
 
       <Field label={t("settings.dataDirCurrent")}>
-        <div className="settings-path" data-testid="current-data-dir">
-          {currentDir || "—"}
-        </div>
+        {(labelId) => (
+          <div className="settings-path" data-testid="current-data-dir" aria-labelledby={labelId} role="note">
+            {dirs.inUse || "—"}
+          </div>
+        )}
       </Field>
+      {dirs.next ? (
+        <Field label={t("settings.dataDirNext")}>
+          {(labelId) => (
+            <div
+              className="settings-path settings-path-next"
+              data-testid="next-data-dir"
+              aria-labelledby={labelId}
+              role="note"
+            >
+              {dirs.next}
+            </div>
+          )}
+        </Field>
+      ) : null}
 
       <Field label={t("settings.dataDirNew")}>
-        <div className="flex items-center gap-2">
-          <div className="flex-1">
-            <Input
-              value={newPath}
-              placeholder="/path/to/your/data"
-              onChange={setNewPath}
-              onEnter={() => void save()}
-            />
-          </div>
-          {canPick ? (
-            <Button variant="outline" size="sm" onClick={() => void browse()}>
-              {t("settings.dataDirPick")}
-            </Button>
-          ) : null}
-        </div>
-        <Hint>{t("settings.dataDirPersistHint")}</Hint>
+        {(labelId) => (
+          <>
+            <div className="flex items-center gap-2">
+              <div className="flex-1">
+                <Input
+                  labelledBy={labelId}
+                  value={newPath}
+                  placeholder="/path/to/your/data"
+                  onChange={setNewPath}
+                  onEnter={() => void save()}
+                />
+              </div>
+              {canPick ? (
+                <Button variant="outline" size="sm" onClick={() => void browse()}>
+                  {t("settings.dataDirPick")}
+                </Button>
+              ) : null}
+            </div>
+            <Hint>{t("settings.dataDirPersistHint")}</Hint>
+          </>
+        )}
       </Field>
 
-      {errorText ? <div className="settings-error">{errorText}</div> : null}
-      {saved ? <div className="settings-saved">{t("settings.dataDirSaved")}</div> : null}
+      {errorText ? (
+        <div className="settings-error" role="alert">
+          {errorText}
+        </div>
+      ) : null}
+      {saved ? (
+        <div className="settings-saved" role="status">
+          {t("settings.dataDirSaved")}
+        </div>
+      ) : null}
       <div className="settings-actions">
         <Button disabled={saving || !newPath.trim()} onClick={() => void save()}>
           {saving ? t("common.loading") : t("settings.dataDirSave")}

@@ -1,3 +1,4 @@
+import { useId } from "react";
 import { setLanguage, type Language } from "../i18n/language";
 import { useLanguage, useT } from "../i18n/useT";
 import { getSettingsPageLabel } from "../plugins/lifecycle";
@@ -9,17 +10,44 @@ import { themeStore, type Theme } from "../ui/theme";
 import { useSettingsDialogStore } from "./hooks";
 import { settingsDialogStore } from "./settingsDialogStore";
 
-function Chip({ on, onClick, label }: { on: boolean; onClick: () => void; label: string }) {
+interface ChoiceProps<V extends string> {
+  label: string;
+  name: string;
+  value: V;
+  choices: readonly (readonly [V, string, string?])[];
+  onChoose: (value: V) => void;
+}
+
+// Chips over real radio buttons: one Tab stop, the arrow keys choose.
+function Choices<V extends string>({ label, name, value, choices, onChoose }: ChoiceProps<V>) {
+  const labelId = useId();
   return (
-    <div className={cn("dlg-pref-chip", on && "on")} role="radio" aria-checked={on} onClick={onClick}>
-      {label}
-    </div>
+    <>
+      <div className="settings-label" id={labelId}>
+        {label}
+      </div>
+      <div className="dlg-prefs-row" role="radiogroup" aria-labelledby={labelId}>
+        {choices.map(([choice, text, lang]) => (
+          <label key={choice} className={cn("dlg-pref-chip", value === choice && "on")} lang={lang}>
+            <input
+              type="radio"
+              name={name}
+              value={choice}
+              checked={value === choice}
+              onChange={() => onChoose(choice)}
+            />
+            {text}
+          </label>
+        ))}
+      </div>
+    </>
   );
 }
 
-const LANGUAGES: readonly (readonly [Language, string])[] = [
-  ["zh", "中文"],
-  ["en", "English"],
+// Each language's name in that language.
+const LANGUAGES: readonly (readonly [Language, string, string])[] = [
+  ["zh", "中文", "zh"],
+  ["en", "English", "en"],
 ];
 
 // Language, theme and the settings body in one dialog over any page. It
@@ -40,25 +68,21 @@ export function DesktopSettingsDialog() {
       <div className="settings-dialog-body">
         <div className="settings-section" data-section="appearance">
           <div className="settings-section-title">{t("settings.appearance")}</div>
-          <div className="settings-label">语言 / Language</div>
-          <div className="dlg-prefs-row">
-            {LANGUAGES.map(([value, label]) => (
-              <Chip key={value} on={language === value} onClick={() => setLanguage(value)} label={label} />
-            ))}
-          </div>
-          <div className="settings-label" style={{ marginTop: 12 }}>
-            {t("settings.theme")}
-          </div>
-          <div className="dlg-prefs-row">
-            {themes.map(([value, label]) => (
-              <Chip
-                key={value}
-                on={theme === value}
-                onClick={() => themeStore.getState().setTheme(value)}
-                label={label}
-              />
-            ))}
-          </div>
+          <Choices
+            label={t("common.language")}
+            name="lectorin-language"
+            value={language}
+            choices={LANGUAGES}
+            onChoose={setLanguage}
+          />
+          <div style={{ marginTop: 12 }} />
+          <Choices
+            label={t("settings.theme")}
+            name="lectorin-theme"
+            value={theme}
+            choices={themes}
+            onChoose={(value) => themeStore.getState().setTheme(value)}
+          />
         </div>
         <SlotHost slot="settings.body" />
       </div>

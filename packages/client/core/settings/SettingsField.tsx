@@ -1,12 +1,16 @@
-import type { ReactNode } from "react";
+import { useId, type ReactNode } from "react";
 import { cn } from "../ui/cn";
 
-// A labelled block of a settings section.
-export function Field({ label, children }: { label: string; children: ReactNode }) {
+// A labelled block of a settings section. Its control is named by the
+// visible label: the children get the label's id.
+export function Field({ label, children }: { label: string; children: (labelId: string) => ReactNode }) {
+  const labelId = useId();
   return (
     <div className="settings-field">
-      <div className="settings-label">{label}</div>
-      {children}
+      <div className="settings-label" id={labelId}>
+        {label}
+      </div>
+      {children(labelId)}
     </div>
   );
 }

@@ -1,5 +1,16 @@
-// The settings dialog's rules, carried by the desktop plugin's `styles`.
+// The settings dialog's rules and the home page's gear, carried by the desktop plugin's `styles`.
 export const settingsDialogStyles = `
+.desktop-home-head {
+  position: relative;
+  height: 0;
+  z-index: 10;
+}
+.desktop-home-head .shell-gear {
+  position: absolute;
+  top: 2px;
+  right: 8px;
+  padding: 2px;
+}
 .dialog-panel.settings-dialog {
   width: min(760px, 94vw);
   max-width: 760px;
@@ -24,6 +35,7 @@ export const settingsDialogStyles = `
   gap: 8px;
 }
 .dlg-pref-chip {
+  position: relative;
   padding: 6px 14px;
   border: 1px solid var(--border);
   border-radius: 999px;
@@ -34,6 +46,20 @@ export const settingsDialogStyles = `
 }
 .dlg-pref-chip:active {
   opacity: 0.8;
+}
+/* The radio itself lies over its chip, unseen: a click on the chip is a click on it. */
+.dlg-pref-chip input {
+  position: absolute;
+  inset: 0;
+  width: 100%;
+  height: 100%;
+  margin: 0;
+  opacity: 0;
+  cursor: pointer;
+}
+.dlg-pref-chip:has(:focus-visible) {
+  outline: 2px solid var(--ring);
+  outline-offset: 2px;
 }
 .dlg-pref-chip.on {
   border-color: var(--accent-warm);

@@ -7,6 +7,7 @@ import {
   getProvider,
   pickProvider,
 } from "./providers";
+import { localize } from "../i18n/t";
 
 describe("findProviderForModel", () => {
   it.each([
@@ -59,6 +60,15 @@ describe("the provider table", () => {
       expect(baseUrl.endsWith("/")).toBe(false);
       expect(address.pathname.endsWith("/chat/completions")).toBe(true);
       expect(address.pathname).not.toContain("//");
+    },
+  );
+
+  // Brand names may be Chinese, but an English label carries no full-width
+  // punctuation: "Ollama（本地）" reads "Ollama (local)".
+  it.each(PROVIDERS.map((provider) => [provider.id, provider.label]))(
+    "%s is labelled in English with Latin punctuation",
+    (_id, label) => {
+      expect(localize(label, "en")).not.toMatch(/[\u3000-\u303f\uff00-\uffef]/);
     },
   );
 

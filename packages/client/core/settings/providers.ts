@@ -1,9 +1,12 @@
+import type { LocalizedText } from "../i18n/t";
+
 // The AI services the settings offer, each with its OpenAI-compatible base
 // address: the server posts to `{baseUrl}/chat/completions`.
 
 export interface Provider {
   id: string;
-  label: string;
+  // Brand names stay as they are; what a label says besides is in both languages.
+  label: LocalizedText;
   baseUrl: string;
   models: readonly string[];
 }
@@ -105,13 +108,13 @@ export const PROVIDERS: readonly Provider[] = [
   },
   {
     id: "ollama",
-    label: "Ollama（本地）",
+    label: { zh: "Ollama（本地）", en: "Ollama (local)" },
     baseUrl: "http://127.0.0.1:11434/v1",
     models: ["qwen3:8b", "llama3.2:3b", "deepseek-r1:7b"],
   },
   {
     id: "vllm",
-    label: "vLLM / LM Studio（本地）",
+    label: { zh: "vLLM / LM Studio（本地）", en: "vLLM / LM Studio (local)" },
     baseUrl: "http://127.0.0.1:8000/v1",
     models: [],
   },

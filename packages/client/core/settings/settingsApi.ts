@@ -11,7 +11,12 @@ export interface Settings {
   model: string;
   style: string;
   showThinking: boolean;
+  // The data directory from the next start on; `dataDirInUse` is the one
+  // this run of the server uses (they differ after a change until a restart).
   dataDir: string;
+  dataDirInUse?: string;
+  // The writer's name, written into exported Word and EPUB files.
+  authorName: string;
 }
 
 export const DEFAULT_SETTINGS: Settings = {
@@ -21,6 +26,7 @@ export const DEFAULT_SETTINGS: Settings = {
   style: "gentle",
   showThinking: true,
   dataDir: "",
+  authorName: "",
 };
 
 export function getSettings(): Promise<Settings> {

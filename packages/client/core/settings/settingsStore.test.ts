@@ -20,6 +20,7 @@ const reply = (changes: Partial<Settings>): Settings => ({
   style: "gentle",
   showThinking: true,
   dataDir: "",
+  authorName: "",
   ...changes,
 });
 

@@ -1,16 +1,12 @@
-import type { CSSProperties, MouseEvent, ReactNode } from "react";
+import type { ButtonHTMLAttributes, MouseEvent, Ref } from "react";
 import { cn } from "./cn";
 
-interface ButtonProps {
+interface ButtonProps extends Omit<ButtonHTMLAttributes<HTMLButtonElement>, "disabled" | "type" | "onClick"> {
+  ref?: Ref<HTMLButtonElement>;
   variant?: "primary" | "outline" | "ghost" | "destructive";
   size?: "default" | "sm" | "icon";
   disabled?: boolean;
   onClick?: (event: MouseEvent<HTMLButtonElement>) => void;
-  onMouseDown?: (event: MouseEvent<HTMLButtonElement>) => void;
-  className?: string;
-  style?: CSSProperties;
-  title?: string;
-  children?: ReactNode;
 }
 
 export function Button({
@@ -18,25 +14,22 @@ export function Button({
   size = "default",
   disabled = false,
   onClick,
-  onMouseDown,
   className,
-  style,
-  title,
   children,
+  ...rest
 }: ButtonProps) {
   return (
     <button
       type="button"
+      {...rest}
       // Not the native disabled attribute: the editor still needs mouse-down
-      // on a disabled button to keep the text focus.
+      // on a disabled button to keep the text focus, and a disabled button
+      // stays in the Tab order, where a screen reader says why it waits.
       aria-disabled={disabled || undefined}
       className={cn("btn", `btn-${variant}`, `btn-${size}`, disabled && "btn-disabled", className)}
-      style={style}
-      title={title}
       onClick={(event) => {
         if (!disabled) onClick?.(event);
       }}
-      onMouseDown={onMouseDown}
     >
       {children}
     </button>

@@ -1,5 +1,6 @@
 import { useEffect, useRef } from "react";
 import { cn } from "./cn";
+import { isComposing } from "./focus";
 
 interface InputProps {
   value: string;
@@ -9,8 +10,15 @@ interface InputProps {
   onChange?: (value: string) => void;
   onEnter?: () => void;
   onBlur?: (value: string) => void;
+  // Escape, not while an input method composes (it cancels the candidate then).
+  onEscape?: () => void;
   className?: string;
   focus?: boolean;
+  // The field's name: a visible label's id, else a text.
+  labelledBy?: string;
+  label?: string;
+  describedBy?: string;
+  autoComplete?: string;
 }
 
 export function Input({
@@ -21,8 +29,13 @@ export function Input({
   onChange,
   onEnter,
   onBlur,
+  onEscape,
   className,
   focus,
+  labelledBy,
+  label,
+  describedBy,
+  autoComplete = "off",
 }: InputProps) {
   const field = useRef<HTMLInputElement>(null);
 
@@ -44,10 +57,22 @@ export function Input({
         value={value}
         placeholder={placeholder}
         disabled={disabled}
+        aria-labelledby={labelledBy}
+        aria-label={labelledBy ? undefined : (label ?? placeholder)}
+        aria-describedby={describedBy}
+        autoComplete={autoComplete}
+        spellCheck={type === "password" ? false : undefined}
         onChange={(event) => onChange?.(event.target.value)}
         onKeyDown={(event) => {
-          // Enter that confirms an input-method candidate is not an Enter of the writer.
-          if (event.key === "Enter" && !event.nativeEvent.isComposing) onEnter?.();
+          // Enter or Escape that confirms or cancels an input-method candidate
+          // is not the writer's.
+          if (isComposing(event.nativeEvent)) return;
+          if (event.key === "Enter") onEnter?.();
+          if (event.key === "Escape" && onEscape) {
+            event.preventDefault();
+            event.stopPropagation();
+            onEscape();
+          }
         }}
         onBlur={(event) => onBlur?.(event.target.value)}
       />

@@ -47,6 +47,7 @@ function Harness({
         onChange={setState}
         onCloseRight={onCloseRight}
         onCloseOthers={() => {}}
+        anchor={{ current: null }}
       />
     </>
   );

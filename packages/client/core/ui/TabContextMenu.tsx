@@ -1,8 +1,9 @@
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 import { useT } from "../i18n/useT";
 import { Button } from "./Button";
-import { cn } from "./cn";
 import { Dialog } from "./Dialog";
+import { focusIfPresent } from "./focus";
+import { Menu, type MenuAction, type MenuEntry } from "./Menu";
 import "./tabs.css";
 
 export type TabMenuAction = "right" | "others";
@@ -22,6 +23,12 @@ interface TabContextMenuProps {
   onChange: (state: TabMenuState | null) => void;
   onCloseRight: (index: number) => void;
   onCloseOthers: (index: number) => void;
+  // The tab the menu was opened on: the focus goes back there.
+  anchor: RefObject<HTMLElement | null>;
+  // The menu's name for screen readers.
+  label?: string;
+  // Choices a tab bar adds above the closing ones.
+  items?: readonly MenuAction[];
 }
 
 const EDGE_GAP = 8;
@@ -42,8 +49,8 @@ export function tabMenuCounts(total: number, index: number): Record<TabMenuActio
   return { right: total - index - 1, others: total - 1 };
 }
 
-// The right-click menu of a tab bar: close the tabs to the right or all the
-// others, each behind a confirmation.
+// The right-click menu of a tab bar: the bar's own choices, then close the
+// tabs to the right or all the others, each behind a confirmation.
 export function TabContextMenu({
   state,
   total,
@@ -51,6 +58,9 @@ export function TabContextMenu({
   onChange,
   onCloseRight,
   onCloseOthers,
+  anchor,
+  label,
+  items = [],
 }: TabContextMenuProps) {
   const t = useT();
   const panel = useRef<HTMLDivElement>(null);
@@ -133,27 +143,28 @@ export function TabContextMenu({
     );
   }
 
+  const closing: MenuEntry[] = (["right", "others"] as const).map((action) => ({
+    label: labels[action],
+    disabled: counts[action] <= 0,
+    keepOpen: true,
+    onSelect: () => {
+      // The confirmation gives the focus back to the tab when it closes.
+      focusIfPresent(anchor.current);
+      onChange({ ...state, stage: "confirm", action });
+    },
+  }));
+
   return (
-    <div
-      ref={panel}
+    <Menu
+      panelRef={panel}
+      anchor={anchor}
+      label={label}
       className="tab-menu"
-      role="menu"
+      // The captured click listener above closes it on outside clicks.
+      maskClassName={null}
       style={{ left: placed?.left ?? state.x, top: placed?.top ?? state.y }}
-      onClick={(event) => event.stopPropagation()}
-    >
-      {(["right", "others"] as const).map((action) => (
-        <div
-          key={action}
-          role="menuitem"
-          className={cn("menu-item", counts[action] <= 0 && "menu-item-disabled")}
-          onClick={() => {
-            if (counts[action] <= 0) return;
-            onChange({ ...state, stage: "confirm", action });
-          }}
-        >
-          {labels[action]}
-        </div>
-      ))}
-    </div>
+      onClose={() => onChange(null)}
+      entries={[...items, ...(items.length > 0 ? [{ separator: true } as const] : []), ...closing]}
+    />
   );
 }

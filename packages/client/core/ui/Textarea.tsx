@@ -14,6 +14,11 @@ interface TextareaProps {
   onEnter?: () => void;
   className?: string;
   style?: CSSProperties;
+  // The field's name, read by screen readers.
+  label?: string;
+  title?: string;
+  // Marks the field as the one F6 lands on in its region.
+  regionTarget?: boolean;
 }
 
 interface EnterKey {
@@ -41,6 +46,9 @@ export function Textarea({
   onEnter,
   className,
   style,
+  label,
+  title,
+  regionTarget,
 }: TextareaProps) {
   const id = useId();
   const field = useRef<HTMLTextAreaElement>(null);
@@ -71,6 +79,23 @@ export function Textarea({
     if (element && element.value !== value) element.value = value;
   }, [value]);
 
+  // A field disabled while it had the focus (the text reloading, an answer
+  // streaming) takes it back when it is enabled again, unless the writer
+  // has moved on; otherwise the focus would be left on the page body.
+  const refocus = useRef(false);
+  useLayoutEffect(() => {
+    const element = field.current;
+    if (!element) return;
+    if (disabled) {
+      if (document.activeElement === element) refocus.current = true;
+      return;
+    }
+    if (!refocus.current) return;
+    refocus.current = false;
+    const active = document.activeElement;
+    if (!active || active === document.body) element.focus();
+  }, [disabled]);
+
   // Growing with the text: measured after each change, before paint.
   useLayoutEffect(() => {
     const element = field.current;
@@ -83,10 +108,22 @@ export function Textarea({
     <div
       className={cn("textarea", autoHeight && "textarea-auto", className)}
       style={{ ...(disableDefaultPadding ? { padding: 0 } : null), ...style }}
+      // The whole box is the field: a press on its padding, or below a text
+      // shorter than the box, puts the caret at the end.
+      onMouseDown={(event) => {
+        const element = field.current;
+        if (event.target !== event.currentTarget || !element || element.disabled) return;
+        event.preventDefault();
+        element.focus();
+        element.setSelectionRange(element.value.length, element.value.length);
+      }}
     >
       <textarea
         id={id}
         ref={field}
+        aria-label={label}
+        title={title}
+        data-f6-target={regionTarget ? "" : undefined}
         placeholder={placeholder}
         disabled={disabled}
         maxLength={maxLength}

@@ -1,5 +1,6 @@
 import { fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
+import { t } from "../i18n/t";
 import { Button } from "./Button";
 import { Dialog } from "./Dialog";
 import { Icon } from "./Icon";
@@ -60,8 +61,14 @@ describe("Dialog", () => {
     fireEvent.click(screen.getByText("删除版本"));
     expect(onClose).not.toHaveBeenCalled();
 
-    fireEvent.click(screen.getByLabelText("close"));
-    fireEvent.click(document.querySelector(".dialog-mask")!);
+    fireEvent.click(screen.getByRole("button", { name: t("common.close") }));
+    const mask = document.querySelector(".dialog-mask")!;
+    fireEvent.mouseDown(mask);
+    fireEvent.click(mask);
+    expect(onClose).toHaveBeenCalledTimes(2);
+    // A press that began in the panel (a text selection dragged out) is no click on the mask.
+    fireEvent.mouseDown(screen.getByText("确定删除该版本吗？"));
+    fireEvent.click(mask);
     expect(onClose).toHaveBeenCalledTimes(2);
   });
 

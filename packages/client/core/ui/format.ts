@@ -18,3 +18,8 @@ export function formatDateTime(time: string | number | Date): string {
     `${pad(date.getHours())}:${pad(date.getMinutes())}`
   );
 }
+
+// The same with seconds, 2026-03-07 09:05:42, to tell apart times of one minute.
+export function formatDateTimeSeconds(time: string | number | Date): string {
+  return `${formatDateTime(time)}:${pad(new Date(time).getSeconds())}`;
+}

@@ -1,4 +1,13 @@
-import { getToast, showErrorToast, showToast, subscribeToast } from "./toast";
+import {
+  dismissToast,
+  getToast,
+  holdToast,
+  releaseToast,
+  showActionToast,
+  showErrorToast,
+  showToast,
+  subscribeToast,
+} from "./toast";
 
 describe("toast", () => {
   beforeEach(() => {
@@ -72,5 +81,45 @@ describe("toast", () => {
     showToast("not heard");
     unsubscribeBroken();
     expect(heard).toEqual(["已保存", "(none)"]);
+  });
+
+  it("carries an action's button for 6 s", () => {
+    const run = vi.fn();
+    showActionToast("当前版本已改为 09:05", { label: "撤销", run });
+    expect(getToast()).toMatchObject({ kind: "info", duration: 6000, action: { label: "撤销" } });
+    vi.advanceTimersByTime(5999);
+    getToast()!.action!.run();
+    expect(run).toHaveBeenCalledTimes(1);
+    vi.advanceTimersByTime(1);
+    expect(getToast()).toBeUndefined();
+  });
+
+  it("stays while held and gets its whole time again when released", () => {
+    showActionToast("当前版本已改为 09:05", { label: "撤销", run: () => {} });
+    const id = getToast()!.id;
+    vi.advanceTimersByTime(5000);
+    holdToast(id);
+    vi.advanceTimersByTime(60_000);
+    expect(getToast()?.id).toBe(id);
+    releaseToast(id);
+    vi.advanceTimersByTime(5999);
+    expect(getToast()?.id).toBe(id);
+    vi.advanceTimersByTime(1);
+    expect(getToast()).toBeUndefined();
+  });
+
+  it("is dismissed by its id only, never one that replaced it", () => {
+    showActionToast("当前版本已改为 09:05", { label: "撤销", run: () => {} });
+    const first = getToast()!.id;
+    showToast("已保存");
+    dismissToast(first);
+    holdToast(first);
+    expect(getToast()?.message).toBe("已保存");
+    vi.advanceTimersByTime(2000);
+    expect(getToast()).toBeUndefined();
+
+    showActionToast("当前版本已改为 09:06", { label: "撤销", run: () => {} });
+    dismissToast(getToast()!.id);
+    expect(getToast()).toBeUndefined();
   });
 });

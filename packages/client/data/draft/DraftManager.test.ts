@@ -410,9 +410,23 @@ describe("saving and versions", () => {
       action === "paragraphs.update" ? row.failure : server.respond(action, payload);
     manager.setInputs({ docId, template: null, view: paragraphView("c1", "c1p1") });
     manager.handleChange("mine");
-    await manager.handleDraftSelect({ id: "other", content: "older", timeCreated: "" });
+    await expect(manager.handleDraftSelect({ id: "other", content: "older", timeCreated: "" })).resolves.toBe(
+      false,
+    );
     expect(manager.store.getState()).toMatchObject({ content: "mine", dirty: true });
     expect(getToast()).toMatchObject({ kind: "error", message: row.shown });
+  });
+
+  it("tells whether choosing a version made it current", async () => {
+    const { docId, server } = await openDocument();
+    manager.setInputs({ docId, template: null, view: paragraphView("c1", "c1p1") });
+    manager.handleChange("second");
+    await manager.doSave();
+    const [newest, oldest] = server.drafts.c1p1;
+    await expect(manager.handleDraftSelect(oldest)).resolves.toBe(true);
+    expect(manager.store.getState()).toMatchObject({ content: oldest.content, dirty: false });
+    await expect(manager.handleDraftSelect(oldest)).resolves.toBe(false);
+    await expect(manager.handleDraftSelect(newest)).resolves.toBe(true);
   });
 
   it("follows the new current version when the current one is deleted", async () => {

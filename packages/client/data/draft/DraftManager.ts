@@ -372,9 +372,11 @@ export class DraftManager {
     }
   }
 
-  readonly handleDraftSelect = async (draft: Version): Promise<void> => {
+  // Completes with true when the version has become current, false when it
+  // already was or the choice failed.
+  readonly handleDraftSelect = async (draft: Version): Promise<boolean> => {
     const { docId, view } = this.inputs;
-    if (!docId) return;
+    if (!docId) return false;
     const key = targetKeyOf(view);
     const kept = this.state.content;
     this.edited = false;
@@ -382,20 +384,24 @@ export class DraftManager {
     this.set({ dirty: false, content: draft.content });
     try {
       if (view.editingAttachmentId) {
-        if (draft.id !== this.currentAttachment()?.currentDraftId) {
-          await attachmentOps.switchDraft(docId, view.editingAttachmentId, draft.id);
-        }
-      } else if (view.selection) {
-        const { chapterId, paragraphId } = view.selection;
-        if (draft.id !== findParagraph(chapterId, paragraphId)?.currentDraftId) {
-          await updateParagraphDraftId(docId, chapterId, paragraphId, draft.id);
-        }
+        if (draft.id === this.currentAttachment()?.currentDraftId) return false;
+        await attachmentOps.switchDraft(docId, view.editingAttachmentId, draft.id);
+        return true;
       }
+      if (view.selection) {
+        const { chapterId, paragraphId } = view.selection;
+        if (draft.id === findParagraph(chapterId, paragraphId)?.currentDraftId) return false;
+        await updateParagraphDraftId(docId, chapterId, paragraphId, draft.id);
+        return true;
+      }
+      return false;
     } catch (error) {
       showErrorToast(failureText(error, "editor.switchFailed"));
-      if (!this.isOpen(docId, key)) return;
-      this.edited = true;
-      this.set({ content: kept, dirty: true });
+      if (this.isOpen(docId, key)) {
+        this.edited = true;
+        this.set({ content: kept, dirty: true });
+      }
+      return false;
     }
   };
 

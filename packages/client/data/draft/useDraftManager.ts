@@ -106,6 +106,7 @@ export function useDraftManager(docId: string, template: Template | null, view: 
     activeDraftsHasMore: target.hasMore,
     handleDraftsExpand: manager.handleDraftsExpand,
     doSave: manager.doSave,
+    flushSnapshot: manager.flushSnapshot,
     handleDraftSelect: manager.handleDraftSelect,
     handleDraftDelete: manager.handleDraftDelete,
     handleDraftsDelete: manager.handleDraftsDelete,

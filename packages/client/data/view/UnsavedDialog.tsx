@@ -5,6 +5,8 @@ import { Icon } from "../../core/ui/Icon";
 
 interface UnsavedDialogProps {
   open: boolean;
+  // Before switching the view (the default), or before the window closes.
+  purpose?: "switch" | "quit";
   // A save is running: every button waits for it, so none can act twice or
   // undo what the save is about to carry out.
   saving?: boolean;
@@ -14,8 +16,16 @@ interface UnsavedDialogProps {
 }
 
 // The question asked before leaving unsaved text: cancel, discard, or save and go on.
-export function UnsavedDialog({ open, saving = false, onCancel, onDiscard, onSave }: UnsavedDialogProps) {
+export function UnsavedDialog({
+  open,
+  purpose = "switch",
+  saving = false,
+  onCancel,
+  onDiscard,
+  onSave,
+}: UnsavedDialogProps) {
   const t = useT();
+  const quitting = purpose === "quit";
   return (
     <Dialog
       open={open}
@@ -27,16 +37,16 @@ export function UnsavedDialog({ open, saving = false, onCancel, onDiscard, onSav
         </span>
       }
     >
-      <p style={{ margin: "8px 0 16px" }}>{t("editor.unsavedHint")}</p>
+      <p style={{ margin: "8px 0 16px" }}>{t(quitting ? "editor.unsavedQuitHint" : "editor.unsavedHint")}</p>
       <div style={{ display: "flex", justifyContent: "flex-end", gap: 8 }}>
         <Button variant="ghost" disabled={saving} onClick={onCancel}>
           {t("common.cancel")}
         </Button>
         <Button variant="outline" disabled={saving} onClick={onDiscard}>
-          {t("editor.discard")}
+          {t(quitting ? "editor.quitWithoutSaving" : "editor.discard")}
         </Button>
         <Button variant="primary" disabled={saving} onClick={onSave}>
-          {saving ? t("editor.saving") : t("editor.saveAndSwitch")}
+          {saving ? t("editor.saving") : t(quitting ? "editor.saveAndQuit" : "editor.saveAndSwitch")}
         </Button>
       </div>
     </Dialog>

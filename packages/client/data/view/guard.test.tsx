@@ -182,9 +182,11 @@ describe("useIsMobile", () => {
     return <p>{useIsMobile() ? "narrow" : "wide"}</p>;
   }
 
+  // The shell's smallest window, 960 px, keeps the wide arrangement.
   it.each([
-    { width: 1023, shown: "narrow" },
-    { width: 1024, shown: "wide" },
+    { width: 959, shown: "narrow" },
+    { width: 960, shown: "wide" },
+    { width: 1023, shown: "wide" },
   ])("a window $width px wide is $shown, and follows a resize", ({ width, shown }) => {
     let current = width;
     const listeners = new Set<() => void>();
@@ -197,7 +199,7 @@ describe("useIsMobile", () => {
     }));
     render(<Width />);
     expect(screen.getByText(shown)).toBeInTheDocument();
-    current = width === 1023 ? 1024 : 1023;
+    current = shown === "narrow" ? 960 : 959;
     act(() => listeners.forEach((listener) => listener()));
     expect(screen.getByText(shown === "narrow" ? "wide" : "narrow")).toBeInTheDocument();
     vi.unstubAllGlobals();

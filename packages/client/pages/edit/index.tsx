@@ -1,12 +1,15 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useStore } from "zustand";
 import { useLanguage, useT } from "../../core/i18n/useT";
-import { usePageQuery } from "../../core/router/hooks";
+import { usePageQuery, usePageVisible } from "../../core/router/hooks";
 import { redirectTo } from "../../core/router/router";
 import { rpc } from "../../core/rpc/rpc";
+import { anyDialogOpen } from "../../core/ui/focus";
 import { pageVariantStore } from "../../core/ui/pageVariant";
+import { targetKeyOf } from "../../data/draft/target";
 import { useDraftManager } from "../../data/draft/useDraftManager";
 import { ensureAttachment, loadTemplates, useAttachmentStore } from "../../data/stores/AttachmentStore";
+import { closeComparison } from "../../data/stores/CompareStore";
 import { syncEditorState } from "../../data/stores/EditorStateStore";
 import { ReviewTriggerStore } from "../../data/stores/ReviewTriggerStore";
 import type { Document } from "../../data/types";
@@ -15,6 +18,7 @@ import { useBeforeUnloadGuard } from "../../data/view/useBeforeUnloadGuard";
 import { HOME_ADDRESS, useUnsavedGuard } from "../../data/view/useUnsavedGuard";
 import { useViewMode } from "../../data/view/useViewMode";
 import { EditorPanel } from "../../workspace/editor/EditorPanel";
+import { ExportDialog } from "../../workspace/export/ExportDialog";
 import { LayoutShell } from "../../workspace/layout/LayoutShell";
 import { Sidebar } from "../../workspace/sidebar/Sidebar";
 import { AiPanel } from "../../workspace/ai/AiPanel";
@@ -25,6 +29,8 @@ import { TodayCount } from "../../workspace/goals/TodayCount";
 import { FocusButton, FocusFrame } from "../../workspace/focus/FocusControls";
 import { listenForFocusKeys, useFocus } from "../../workspace/focus/focusStore";
 import { attachmentName, viewTitles } from "./titles";
+import { useCloseGuard } from "./useCloseGuard";
+import { useVersionChoice } from "./useVersionChoice";
 import { useViewKeeping } from "./useViewKeeping";
 
 const DEFAULT_TEMPLATE = "novel";
@@ -37,6 +43,7 @@ export function DocumentEditPage() {
   const docId = usePageQuery().docId ?? "";
   const [doc, setDoc] = useState<Document | null>(null);
   const [autoSubmit, setAutoSubmit] = useState(false);
+  const [exportOpen, setExportOpen] = useState(false);
 
   useEffect(() => {
     loadTemplates().catch(() => {});
@@ -79,11 +86,16 @@ export function DocumentEditPage() {
   const drafts = useDraftManager(docId, template, mode.view);
   const { dirty, saving, doSave, booting } = drafts;
 
+  const { chooseVersion, setUndo } = useVersionChoice({
+    versions: drafts.activeDrafts,
+    currentId: drafts.activeCurrentDraftId,
+    select: drafts.handleDraftSelect,
+  });
   const guard = useUnsavedGuard({
     dirty,
     doSave,
     setDirty: drafts.setDirty,
-    selectDraft: drafts.handleDraftSelect,
+    selectDraft: chooseVersion,
     deleteDraft: drafts.handleDraftDelete,
     deleteDrafts: drafts.handleDraftsDelete,
     switchToParagraph: mode.switchToParagraph,
@@ -92,6 +104,16 @@ export function DocumentEditPage() {
     switchToFullText: mode.switchToFullText,
   });
   useBeforeUnloadGuard(dirty);
+  const quit = useCloseGuard({ dirty, flushSnapshot: drafts.flushSnapshot, doSave });
+  // An undo goes through the guard, like the choice it undoes.
+  useEffect(() => setUndo(guard.handleSelectDraft), [setUndo, guard.handleSelectDraft]);
+
+  // A comparison belongs to the text it was opened on.
+  const targetKey = targetKeyOf(mode.view);
+  useEffect(() => {
+    closeComparison();
+  }, [docId, targetKey]);
+  useEffect(() => () => closeComparison(), []);
 
   useEffect(() => {
     syncEditorState(dirty, saving, doSave);
@@ -133,7 +155,14 @@ export function DocumentEditPage() {
   }, [seq, docId]);
   const onAutoSubmitDone = useCallback(() => setAutoSubmit(false), []);
 
-  const { viewTitle, pageTitle } = viewTitles(doc, mode.view, drafts.chapters, template, language);
+  const { viewTitle, pageTitle, paragraphTitle } = viewTitles(
+    doc,
+    mode.view,
+    drafts.chapters,
+    drafts.paragraphsByChapter,
+    template,
+    language,
+  );
   useEffect(() => {
     pageVariantStore.getState().setBreadcrumb(pageTitle);
     document.title = pageTitle;
@@ -145,6 +174,53 @@ export function DocumentEditPage() {
   useEffect(() => {
     latestDirty.current = dirty;
   });
+  // Ctrl+S saves the text being edited, wherever the focus is on the page.
+  const canSave = mode.isEditable && dirty && !saving;
+  const latestCanSave = useRef({ canSave, doSave });
+  useEffect(() => {
+    latestCanSave.current = { canSave, doSave };
+  });
+  const visible = usePageVisible();
+  useEffect(() => {
+    if (!visible) return;
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (!(event.ctrlKey || event.metaKey) || event.altKey || event.key.toLowerCase() !== "s") return;
+      // Never the web view's own "save page".
+      event.preventDefault();
+      if (anyDialogOpen() || !latestCanSave.current.canSave) return;
+      void latestCanSave.current.doSave();
+    };
+    document.addEventListener("keydown", onKeyDown);
+    return () => document.removeEventListener("keydown", onKeyDown);
+  }, [visible]);
+
+  // A paragraph just created opens for writing, the caret in its text.
+  const [focusRequest, setFocusRequest] = useState(0);
+  const { handleSelectParagraph } = guard;
+  const onParagraphCreated = useCallback(
+    (chapterId: string, paragraphId: string) => {
+      handleSelectParagraph(chapterId, paragraphId);
+      setFocusRequest((count) => count + 1);
+    },
+    [handleSelectParagraph],
+  );
+
+  // A work opened afresh: the focus starts in its outline (on "+ New chapter…"
+  // while it has none), not on the page body.
+  const startedFocus = useRef(false);
+  useEffect(() => {
+    if (booting || startedFocus.current) return;
+    startedFocus.current = true;
+    const active = document.activeElement;
+    if (active && active !== document.body) return;
+    const sidebar = document.querySelector<HTMLElement>('.page:not(.hidden) [data-f6-region="sidebar"]');
+    const start =
+      sidebar?.querySelector<HTMLElement>('[role="treeitem"][tabindex="0"]') ??
+      sidebar?.querySelector<HTMLElement>(".sidebar-chapters > .create-row");
+    start?.focus();
+  });
+
+  const openExport = useCallback(() => setExportOpen(true), []);
   const onNavigateHome = useCallback(() => {
     if (latestDirty.current) {
       setPendingTarget({ type: "home" });
@@ -158,6 +234,7 @@ export function DocumentEditPage() {
     return (
       <LayoutShell
         variant="editor"
+        heading={pageTitle}
         editor={
           <div className="flex flex-col flex-1 items-center justify-center gap-2">
             <div className="spinner" />
@@ -194,6 +271,10 @@ export function DocumentEditPage() {
       saving={saving}
       doSave={doSave}
       viewTitle={mode.isEditable ? undefined : viewTitle}
+      textLabel={
+        editingAttachmentId ? attachmentName(template, editingAttachmentId, language) : paragraphTitle
+      }
+      focusRequest={focusRequest}
     />
   );
   return (
@@ -206,6 +287,7 @@ export function DocumentEditPage() {
         </>
       }
       focusView={focusOn ? <FocusFrame>{editorPanel}</FocusFrame> : undefined}
+      heading={pageTitle}
       sidebar={
         <Sidebar
           docId={docId}
@@ -222,6 +304,8 @@ export function DocumentEditPage() {
           onSelectAttachment={guard.handleSelectAttachment}
           onSelectFullText={guard.handleSelectFullText}
           onDocumentChange={setDoc}
+          onParagraphCreated={onParagraphCreated}
+          onExport={openExport}
           onOpenGoals={openGoalsPanel}
         />
       }
@@ -237,6 +321,7 @@ export function DocumentEditPage() {
           chapterId={viewingChapterId}
           isFullText={viewingFullText}
           draftId={drafts.activeCurrentDraftId || null}
+          versions={drafts.activeDrafts}
           autoSubmit={autoSubmit}
           onAutoSubmitDone={onAutoSubmitDone}
         />
@@ -248,6 +333,19 @@ export function DocumentEditPage() {
         onCancel={() => setShowUnsavedDialog(false)}
         onDiscard={guard.handleUnsavedDiscard}
         onSave={() => void guard.handleUnsavedSave()}
+      />
+      <UnsavedDialog
+        purpose="quit"
+        open={quit.quitDialogOpen}
+        saving={saving}
+        onCancel={quit.cancelQuit}
+        onDiscard={quit.quitWithoutSaving}
+        onSave={() => void quit.saveAndQuit()}
+      />
+      <ExportDialog
+        target={exportOpen && doc ? { id: doc.id, title: doc.title } : undefined}
+        unsavedChanges={dirty}
+        onClose={() => setExportOpen(false)}
       />
       <GoalsPanel doc={doc} onDocumentChange={setDoc} />
     </LayoutShell>

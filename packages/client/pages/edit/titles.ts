@@ -1,7 +1,7 @@
 import type { Language } from "../../core/i18n/language";
 import { t } from "../../core/i18n/t";
 import type { DraftView } from "../../data/draft/DraftManager";
-import type { Chapter, Document, Template } from "../../data/types";
+import type { Chapter, Document, Paragraph, Template } from "../../data/types";
 import { templateAttachmentName } from "../../workspace/sidebar/names";
 
 export function attachmentName(template: Template | null, type: string, language: Language): string {
@@ -9,14 +9,26 @@ export function attachmentName(template: Template | null, type: string, language
   return entry ? templateAttachmentName(entry, language) : type;
 }
 
-// The title of a read-only view, and the page's title for the head bar and window.
+// A paragraph's name, or "Paragraph n" by its place in its chapter.
+export function paragraphName(
+  paragraphs: readonly Paragraph[] | undefined,
+  paragraphId: string,
+): string | undefined {
+  const index = paragraphs?.findIndex((paragraph) => paragraph.id === paragraphId) ?? -1;
+  if (!paragraphs || index < 0) return undefined;
+  return paragraphs[index].name || t("sidebar.paragraphN", { n: index + 1 });
+}
+
+// The title of a read-only view, and the page's title for the head bar and
+// window: the work, then the chapter and the paragraph being edited.
 export function viewTitles(
   doc: Document | null,
   view: DraftView,
   chapters: readonly Chapter[],
+  paragraphsByChapter: Record<string, readonly Paragraph[] | undefined>,
   template: Template | null,
   language: Language,
-): { viewTitle: string; pageTitle: string } {
+): { viewTitle: string; pageTitle: string; paragraphTitle?: string } {
   const chapterTitle = (id: string | null | undefined) =>
     chapters.find((chapter) => chapter.id === id)?.title;
   const viewed = chapterTitle(view.viewingChapterId);
@@ -24,12 +36,20 @@ export function viewTitles(
     ? attachmentName(template, view.editingAttachmentId, language)
     : (viewed ?? t("sidebar.fulltext"));
 
-  if (!doc) return { viewTitle, pageTitle: t("common.loading") };
+  const selection = view.selection;
+  const paragraphTitle = selection
+    ? paragraphName(paragraphsByChapter[selection.chapterId], selection.paragraphId)
+    : undefined;
+  if (!doc) return { viewTitle, pageTitle: t("common.loading"), paragraphTitle };
   const docTitle = doc.title ?? "";
-  let part: string | undefined;
-  if (view.viewingFullText) part = t("sidebar.fulltext");
-  else if (view.editingAttachmentId) part = attachmentName(template, view.editingAttachmentId, language);
-  else if (viewed !== undefined) part = viewed;
-  else if (view.selection) part = chapterTitle(view.selection.chapterId);
-  return { viewTitle, pageTitle: part === undefined ? docTitle : `${docTitle} - ${part}` };
+  let parts: (string | undefined)[] = [];
+  if (view.viewingFullText) parts = [t("sidebar.fulltext")];
+  else if (view.editingAttachmentId) parts = [attachmentName(template, view.editingAttachmentId, language)];
+  else if (viewed !== undefined) parts = [viewed];
+  else if (selection) {
+    const chapter = chapterTitle(selection.chapterId);
+    parts = chapter === undefined ? [] : [chapter, paragraphTitle];
+  }
+  const pageTitle = [docTitle, ...parts.filter((part) => part !== undefined)].join(" - ");
+  return { viewTitle, pageTitle, paragraphTitle };
 }

@@ -1,5 +1,8 @@
+import { useId, useRef } from "react";
 import { useLanguage, useT } from "../../core/i18n/useT";
 import { Icon } from "../../core/ui/Icon";
+import { IconButton } from "../../core/ui/IconButton";
+import { Menu } from "../../core/ui/Menu";
 import type { Document, Template } from "../../data/types";
 import { documentMetaLine } from "./listRules";
 
@@ -15,6 +18,8 @@ interface DocumentCardProps {
   onDelete: () => void;
 }
 
+// One work of the list: the card opens it (its title is the button the
+// keyboard reaches), "⋯" opens its menu.
 export function DocumentCard({
   document,
   templates,
@@ -28,40 +33,59 @@ export function DocumentCard({
 }: DocumentCardProps) {
   const t = useT();
   const language = useLanguage();
+  const more = useRef<HTMLButtonElement>(null);
+  const metaId = useId();
+  const title = document.title || t("common.untitled");
   const meta = documentMetaLine(document, templates, language, (date) => t("home.timeUpdated", { date }));
-  // Each entry closes the menu before it acts.
-  const entry = (action: () => void) => () => {
-    onCloseMenu();
-    action();
-  };
 
   return (
     <div className="doc-card" data-doc-id={document.id} onClick={onOpen}>
       <Icon name="book" size={18} color="var(--accent-warm)" className="doc-icon" />
       <div className="doc-text">
-        <div className="doc-title truncate">{document.title || t("common.untitled")}</div>
-        {meta ? <div className="doc-meta truncate">{meta}</div> : null}
+        <button
+          type="button"
+          className="doc-open doc-title truncate"
+          aria-describedby={meta ? metaId : undefined}
+          onClick={(event) => {
+            event.stopPropagation();
+            onOpen();
+          }}
+        >
+          {title}
+        </button>
+        {meta ? (
+          <div className="doc-meta truncate" id={metaId}>
+            {meta}
+          </div>
+        ) : null}
         {document.description ? <div className="doc-desc truncate">{document.description}</div> : null}
       </div>
       <div className="relative shrink-0" onClick={(event) => event.stopPropagation()}>
-        <div className="doc-more hover-accent" role="button" aria-label="more" onClick={onToggleMenu}>
-          <Icon name="more" size={16} />
-        </div>
+        <IconButton
+          ref={more}
+          icon="more"
+          size={16}
+          label={t("common.actionsFor", { name: title })}
+          className="doc-more hover-accent"
+          aria-haspopup="menu"
+          aria-expanded={menuOpen}
+          onClick={onToggleMenu}
+        />
         {menuOpen ? (
-          <>
-            <div className="picker-mask" onClick={onCloseMenu} />
-            <div className="doc-menu" role="menu">
-              <div className="doc-menu-item" role="menuitem" onClick={entry(onRename)}>
-                {t("common.rename")}
-              </div>
-              <div className="doc-menu-item" role="menuitem" onClick={entry(onExport)}>
-                {t("common.export")}
-              </div>
-              <div className="doc-menu-item danger" role="menuitem" onClick={entry(onDelete)}>
-                {t("common.delete")}
-              </div>
-            </div>
-          </>
+          <Menu
+            anchor={more}
+            label={t("common.actionsFor", { name: title })}
+            className="doc-menu"
+            itemClassName="doc-menu-item"
+            dangerClassName="danger"
+            maskClassName="picker-mask"
+            onClose={onCloseMenu}
+            entries={[
+              { label: t("common.rename"), onSelect: onRename },
+              { label: t("common.export"), onSelect: onExport },
+              { label: t("common.delete"), danger: true, onSelect: onDelete },
+            ]}
+          />
         ) : null}
       </div>
     </div>

@@ -1,7 +1,6 @@
-import { useState } from "react";
 import { useLanguage, useT } from "../../core/i18n/useT";
-import { cn } from "../../core/ui/cn";
 import { Icon } from "../../core/ui/Icon";
+import { Select } from "../../core/ui/Select";
 import type { Template } from "../../data/types";
 import { templateOptionLabel } from "./listRules";
 
@@ -11,53 +10,33 @@ interface TemplatePickerProps {
   onSelect: (id: string) => void;
 }
 
+const CLASSES = {
+  root: "relative",
+  trigger: "input template-picker",
+  placeholder: "placeholder",
+  list: "template-options",
+  option: "template-option",
+  selected: "checked",
+  empty: "template-option muted",
+};
+
 export function TemplatePicker({ templates, selected, onSelect }: TemplatePickerProps) {
   const t = useT();
   const language = useLanguage();
-  const [open, setOpen] = useState(false);
-
   return (
-    <div className="relative">
-      <div
-        className={cn("input template-picker", !selected && "placeholder")}
-        role="combobox"
-        aria-expanded={open}
-        onClick={() => setOpen((shown) => !shown)}
-      >
-        <span className="flex-1 truncate">
-          {selected ? templateOptionLabel(selected, language) : t("home.templatePlaceholder")}
-        </span>
-        <Icon name="chevronDown" size={18} color="var(--muted-fg)" />
-      </div>
-      {open ? (
-        <>
-          <div className="picker-mask" onClick={() => setOpen(false)} />
-          <div className="template-options" role="listbox">
-            {templates.length === 0 ? (
-              <div className="template-option muted">{t("common.empty")}</div>
-            ) : (
-              templates.map((template) => {
-                const checked = template.id === selected?.id;
-                return (
-                  <div
-                    key={template.id}
-                    className={cn("template-option", checked && "checked")}
-                    role="option"
-                    aria-selected={checked}
-                    onClick={() => {
-                      onSelect(template.id);
-                      setOpen(false);
-                    }}
-                  >
-                    <span className="flex-1 truncate">{templateOptionLabel(template, language)}</span>
-                    {checked ? <Icon name="save" size={14} color="var(--accent-warm)" /> : null}
-                  </div>
-                );
-              })
-            )}
-          </div>
-        </>
-      ) : null}
-    </div>
+    <Select
+      value={selected?.id ?? ""}
+      options={templates.map((template) => ({
+        value: template.id,
+        label: templateOptionLabel(template, language),
+      }))}
+      placeholder={t("home.templatePlaceholder")}
+      emptyText={t("common.empty")}
+      label={t("home.templateLabel")}
+      classes={CLASSES}
+      chevronSize={18}
+      checkIcon={<Icon name="save" size={14} color="var(--accent-warm)" />}
+      onSelect={onSelect}
+    />
   );
 }

@@ -1,4 +1,5 @@
-import { Suspense, lazy, useEffect, useRef, useState } from "react";
+import { Suspense, lazy, useEffect, useId, useRef, useState } from "react";
+import type { MessageKey } from "../../core/i18n/messages/zh";
 import { localize, type LocalizedText } from "../../core/i18n/t";
 import { useLanguage, useT } from "../../core/i18n/useT";
 import { usePageVisible } from "../../core/router/hooks";
@@ -6,6 +7,7 @@ import { navigateTo } from "../../core/router/router";
 import { rpc } from "../../core/rpc/rpc";
 import { Button } from "../../core/ui/Button";
 import { Icon } from "../../core/ui/Icon";
+import { charCount } from "../../core/ui/format";
 import { Input } from "../../core/ui/Input";
 import { pageVariantStore } from "../../core/ui/pageVariant";
 import { showErrorToast, showToast } from "../../core/ui/toast";
@@ -23,9 +25,13 @@ import {
 import type { Document } from "../../data/types";
 import { LayoutShell } from "../../workspace/layout/LayoutShell";
 import { DocumentCard } from "./DocumentCard";
-import { downloadDocument } from "./exportDocument";
-import { DeleteDialog, ImportTextDialog, RenameDialog } from "./ListDialogs";
-import { isTooLarge } from "./listRules";
+import { ExportDialog } from "../../workspace/export/ExportDialog";
+import { UndecodableTextError } from "./decodeText";
+import { UnreadableDocxError } from "./docxText";
+import { chooseImportFile, readImportFile } from "./importFile";
+import { DeleteDialog, ImportProgressOverlay, ImportTextDialog, RenameDialog } from "./ListDialogs";
+import { isTooLarge, type ImportStage } from "./listRules";
+import { PreviousDataDirNotice } from "./PreviousDataDirNotice";
 import { announceRecovery } from "./recoveryNotice";
 import { TemplatePicker } from "./TemplatePicker";
 import "./home.css";
@@ -52,20 +58,11 @@ function loadAll(): void {
   loadTemplates().catch(() => {});
 }
 
-// A file the writer picks, read as text; nothing when the chooser is cancelled.
-function chooseTextFile(): Promise<string | undefined> {
-  return new Promise((resolve) => {
-    const input = document.createElement("input");
-    input.type = "file";
-    input.accept = ".txt,.md,text/plain,text/markdown";
-    input.addEventListener("change", () => {
-      const file = input.files?.[0];
-      if (!file) return resolve(undefined);
-      file.text().then(resolve, () => resolve(""));
-    });
-    input.addEventListener("cancel", () => resolve(undefined));
-    input.click();
-  });
+// What the writer is told when a chosen file cannot be imported.
+function readFailure(error: unknown): MessageKey {
+  if (error instanceof UndecodableTextError) return "home.importUndecodable";
+  if (error instanceof UnreadableDocxError) return "home.importDocxFailed";
+  return "home.importFailed";
 }
 
 // The start page: create or import a work, and the list of all works.
@@ -80,6 +77,8 @@ export function DocumentListPage() {
   const [templateId, setTemplateId] = useState("");
   const [creating, setCreating] = useState(false);
   const [importing, setImporting] = useState(false);
+  // What the import is doing, for the writer to see while a long one runs.
+  const [importStage, setImportStage] = useState<ImportStage>();
   const [importOpen, setImportOpen] = useState(false);
   const [importText, setImportText] = useState("");
   const [deleteTarget, setDeleteTarget] = useState<Document>();
@@ -87,11 +86,15 @@ export function DocumentListPage() {
   const [menuDocId, setMenuDocId] = useState<string>();
   const [renameTarget, setRenameTarget] = useState<Document>();
   const [renameText, setRenameText] = useState("");
+  const [exportTarget, setExportTarget] = useState<Document>();
   // Marks read by handlers that may run twice before a render.
-  const busy = useRef({ creating: false, importing: false, exporting: undefined as string | undefined });
+  const busy = useRef({ creating: false, importing: false });
 
   const template = templates.find((entry) => entry.id === templateId);
   const ready = Boolean(template) && title.trim() !== "";
+  // A disabled button says what it waits for.
+  const hintId = useId();
+  const waitsFor = ready ? undefined : hintId;
 
   useEffect(() => {
     loadAll();
@@ -138,6 +141,7 @@ export function DocumentListPage() {
     if (!template) return;
     busy.current.importing = true;
     setImporting(true);
+    setImportStage({ kind: "splitting", characters: charCount(content) });
     try {
       const created = await rpc<{ id: string }>("documents.importText", {
         title: title.trim(),
@@ -150,6 +154,7 @@ export function DocumentListPage() {
     } finally {
       busy.current.importing = false;
       setImporting(false);
+      setImportStage(undefined);
     }
   };
 
@@ -168,9 +173,25 @@ export function DocumentListPage() {
 
   const importFile = async () => {
     if (busy.current.importing || !prerequisitesMet()) return;
-    const text = await chooseTextFile();
-    if (text === undefined) return;
-    if (!text) {
+    const file = await chooseImportFile();
+    if (!file || busy.current.importing) return;
+    // A Word document takes a while to read: the overlay shows it meanwhile.
+    busy.current.importing = true;
+    setImporting(true);
+    setImportStage({ kind: "reading" });
+    let text: string;
+    try {
+      text = await readImportFile(file);
+    } catch (error) {
+      console.error("[importFile]", error);
+      showErrorToast(t(readFailure(error)));
+      return;
+    } finally {
+      busy.current.importing = false;
+      setImporting(false);
+      setImportStage(undefined);
+    }
+    if (!text.trim()) {
       showErrorToast(t("home.importFailed"));
       return;
     }
@@ -212,23 +233,12 @@ export function DocumentListPage() {
     }
   };
 
-  const exportDocument = async (document: Document) => {
-    if (busy.current.exporting === document.id) return;
-    busy.current.exporting = document.id;
-    try {
-      await downloadDocument(document.id, document.title);
-    } catch (error) {
-      showErrorToast(messageOf(error) || t("home.exportFailed"));
-    } finally {
-      busy.current.exporting = undefined;
-    }
-  };
-
   const summary = localize(template?.summary as LocalizedText, language);
   const description = localize(template?.desc as LocalizedText, language);
 
   const content = (
     <div className="home-page">
+      <PreviousDataDirNotice hasWorks={documents.length > 0} />
       <section className="create-card">
         <h2 className="card-heading">{t("home.createWorks")}</h2>
         <TemplatePicker templates={templates} selected={template} onSelect={setTemplateId} />
@@ -246,22 +256,38 @@ export function DocumentListPage() {
           <div className="create-title">
             <Input
               value={title}
+              label={t("home.titleLabel")}
               placeholder={t("doc.newTitle")}
               onChange={setTitle}
               onEnter={() => void create()}
             />
           </div>
-          <Button disabled={creating || !ready} onClick={() => void create()}>
+          <Button disabled={creating || !ready} aria-describedby={waitsFor} onClick={() => void create()}>
             {t("doc.create")}
           </Button>
-          <Button variant="outline" disabled={importing || !ready} onClick={() => setImportOpen(true)}>
+          <Button
+            variant="outline"
+            disabled={importing || !ready}
+            aria-describedby={waitsFor}
+            onClick={() => setImportOpen(true)}
+          >
             {importing ? t("home.importing") : t("home.importText")}
           </Button>
-          <Button variant="outline" disabled={importing || !ready} onClick={() => void importFile()}>
+          <Button
+            variant="outline"
+            disabled={importing || !ready}
+            aria-describedby={waitsFor}
+            title={t("home.importFileHint")}
+            onClick={() => void importFile()}
+          >
             {t("home.importFile")}
           </Button>
         </div>
-        {ready ? null : <div className="create-hint">{t("home.importPrereq")}</div>}
+        {ready ? null : (
+          <div className="create-hint" id={hintId}>
+            {t("home.importPrereq")}
+          </div>
+        )}
       </section>
 
       <section className="works-card">
@@ -295,7 +321,7 @@ export function DocumentListPage() {
                   setRenameTarget(document);
                   setRenameText(document.title);
                 }}
-                onExport={() => void exportDocument(document)}
+                onExport={() => setExportTarget(document)}
                 onDelete={() => setDeleteTarget(document)}
               />
             ))
@@ -308,10 +334,15 @@ export function DocumentListPage() {
   return (
     <LayoutShell
       variant="home"
+      heading={t("brand.name")}
       content={content}
       footer={<span className="home-footer">{t("footer.copyright")}</span>}
     >
       <DeleteDialog
+        // The deleted card's menu button is gone: the next card's title takes the focus.
+        returnFocus={() =>
+          document.querySelector(".doc-card .doc-open") ?? document.querySelector(".create-title input")
+        }
         target={deleteTarget}
         deleting={deleting}
         onClose={() => setDeleteTarget(undefined)}
@@ -333,11 +364,8 @@ export function DocumentListPage() {
         onClose={() => setRenameTarget(undefined)}
         onSave={() => void saveRename()}
       />
-      {importing ? (
-        <div className="import-overlay">
-          <div className="spinner import-spinner" />
-        </div>
-      ) : null}
+      <ExportDialog target={exportTarget} onClose={() => setExportTarget(undefined)} />
+      {importing ? <ImportProgressOverlay stage={importStage} /> : null}
     </LayoutShell>
   );
 }

@@ -2,8 +2,13 @@ import { localize, type LocalizedText } from "../../core/i18n/t";
 import type { Language } from "../../core/i18n/language";
 import type { Document, Template } from "../../data/types";
 
-// The server refuses more; the page says so before sending anything.
-export const IMPORT_LIMIT = 100_000;
+// The server refuses more; the page says so before sending anything. A long
+// novel is a million characters: the limit leaves room for twice that.
+export const IMPORT_LIMIT = 2_000_000;
+
+// What a running import is doing: reading the chosen file, or splitting and
+// saving `characters` characters on the server.
+export type ImportStage = { kind: "reading" } | { kind: "splitting"; characters: number };
 
 export function isTooLarge(text: string): boolean {
   return text.length > IMPORT_LIMIT;

@@ -1,15 +1,7 @@
 import { t } from "../../core/i18n/t";
-import { rpc } from "../../core/rpc/rpc";
 import { formatDateTime } from "../../core/ui/format";
 import { showErrorToast } from "../../core/ui/toast";
-
-// What the server did at start when it found its database damaged.
-export interface Recovery {
-  time: string;
-  keptAs: string;
-  backup: string | null;
-  reason: string;
-}
+import { loadSystemStatus } from "./systemStatus";
 
 // Long enough to read a path or two.
 export const RECOVERY_TOAST_MS = 15_000;
@@ -37,12 +29,7 @@ function markShown(time: string): void {
 // Tells the writer, once per server run, that a damaged database was set
 // aside and which backup took its place.
 export async function announceRecovery(): Promise<void> {
-  let recovery: Recovery | null | undefined;
-  try {
-    recovery = (await rpc<{ recovery?: Recovery | null }>("system.status"))?.recovery;
-  } catch {
-    return; // an older or busy server: nothing to tell
-  }
+  const recovery = (await loadSystemStatus())?.recovery;
   if (!recovery || alreadyShown(recovery.time)) return;
   markShown(recovery.time);
   const params = {

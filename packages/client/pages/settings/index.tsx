@@ -29,6 +29,7 @@ export function SettingsRoutePage() {
   return (
     <LayoutShell
       variant="settings"
+      heading={getSettingsPageLabel()}
       content={<SlotHost slot="settings.body" />}
       footer={<span className="text-xs text-muted">{t("footer.copyright")}</span>}
     />

@@ -1,10 +1,14 @@
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { flushSync } from "react-dom";
 import { useStore } from "zustand";
 import { useT } from "../../core/i18n/useT";
 import { SlotHost } from "../../core/plugins/SlotHost";
-import { Icon } from "../../core/ui/Icon";
+import { ErrCode } from "../../core/rpc/errCodes";
+import { launchSettings } from "../../core/settings/launchSettings";
+import { Button } from "../../core/ui/Button";
+import { IconButton } from "../../core/ui/IconButton";
 import { TabContextMenu, type TabMenuState } from "../../core/ui/TabContextMenu";
+import { tabElementId } from "../../core/ui/TabStrip";
 import { Textarea } from "../../core/ui/Textarea";
 import {
   registerControls,
@@ -16,12 +20,13 @@ import {
   loadConversations,
   loadTurns,
   selectAnswer,
-  targetKey,
   useConversationStore,
 } from "../../data/stores/ConversationStore";
-import type { Conversation, Turn } from "../../data/types";
+import type { Turn } from "../../data/types";
 import { createAiRequests, type RequestPlace } from "./aiRequests";
 import { ConversationTabs } from "./ConversationTabs";
+import { useConversationList } from "./earlierReviews";
+import { EarlierReviewNote } from "./EarlierReviewNote";
 import { subjectOf, type AiPanelProps } from "./subject";
 import { StreamingBubble, TurnRow } from "./TurnRow";
 import { useAutoReview } from "./useAutoReview";
@@ -30,9 +35,16 @@ import "./ai.css";
 
 export type { AiPanelProps } from "./subject";
 
-const NO_CONVERSATIONS: Conversation[] = [];
+const NO_VERSIONS: NonNullable<AiPanelProps["versions"]> = [];
 const NO_TURNS: Turn[] = [];
 const INPUT_MAX_LENGTH = 50000;
+// Failures the writer mends in the settings: the error offers to open them.
+const SETUP_ERRORS: ReadonlySet<string> = new Set<string>([
+  ErrCode.AiNoApiKey,
+  ErrCode.AiNoModel,
+  ErrCode.AiBadBaseUrl,
+  ErrCode.AiUnauthorized,
+]);
 
 // The AI panel's view; its requests run in `aiRequests`, the page's review in `useAutoReview`.
 export function AiPanel(props: AiPanelProps) {
@@ -41,18 +53,23 @@ export function AiPanel(props: AiPanelProps) {
   const subject = subjectOf(props);
   const { parentId, type, noteKey } = subject;
   const draftId = props.draftId || undefined;
-  const listKey = targetKey(parentId, draftId);
+  const versions = props.versions ?? NO_VERSIONS;
 
   // Each piece is painted before the next one is read.
   const [requests] = useState(() => createAiRequests((update) => flushSync(update)));
-  const { chosenId, streams, retrying, closing, error, streamThinkingOpen } = useStore(requests.store);
+  const { chosenId, streams, retrying, closing, error, errorCode, streamThinkingOpen, announcement } =
+    useStore(requests.store);
+  const ids = useId();
+  const tabIds = `${ids}-conversations`;
+  const bodyId = `${ids}-turns`;
 
-  const stored = useConversationStore((state) => state.conversations[listKey]) ?? NO_CONVERSATIONS;
+  const stored = useConversationList(docId, parentId, type, draftId, versions);
   const turnsByConversation = useConversationStore((state) => state.turns);
   const input = useComposerStore((state) => state.input);
 
   const [openThinking, setOpenThinking] = useState<ReadonlySet<string>>(new Set());
   const [menu, setMenu] = useState<TabMenuState | null>(null);
+  const menuAnchor = useRef<HTMLElement | null>(null);
 
   const stick = useRef(true);
   const skipNextScroll = useRef(false);
@@ -116,7 +133,10 @@ export function AiPanel(props: AiPanelProps) {
     const convId = placeRef.current.activeId;
     if (convId) requests.stop(convId, false);
   };
-  const closeConversation = (convId: string) => requests.close(placeRef.current, convId);
+  const closeConversation = (convId: string) => {
+    const conversation = conversations.find((entry) => entry.id === convId);
+    requests.close(placeRef.current, convId, conversation?.draftId || placeRef.current.draftId);
+  };
 
   const placeholder =
     props.selection && subject.type === "paragraph_review"
@@ -172,9 +192,14 @@ export function AiPanel(props: AiPanelProps) {
       <ConversationTabs
         conversations={conversations}
         activeId={activeId}
+        idBase={tabIds}
+        panelId={bodyId}
         onActivate={requests.choose}
         onClose={closeConversation}
-        onMenu={setMenu}
+        onMenu={(state, anchor) => {
+          menuAnchor.current = anchor;
+          setMenu(state);
+        }}
       />
     ) : null;
 
@@ -193,26 +218,52 @@ export function AiPanel(props: AiPanelProps) {
           </div>
         }
       />
+      <EarlierReviewNote
+        conversation={conversations.find((conversation) => conversation.id === activeId)}
+        draftId={draftId}
+        versions={versions}
+      />
       <SlotHost
         slot="aipanel.body"
         ctx={slotContext}
         defaults={
-          <div className="ai-panel-body">
+          <div
+            className="ai-panel-body"
+            id={bodyId}
+            // Focusable, so the keyboard can scroll a long answer.
+            tabIndex={0}
+            {...(tabs && activeId
+              ? { role: "tabpanel", "aria-labelledby": tabElementId(tabIds, activeId) }
+              : { role: "region", "aria-label": t("ai.label") })}
+          >
             {error && (
-              <div className="ai-error-box">
+              <div className="ai-error-box" role="alert">
                 <div className="font-medium text-destructive">{t("ai.requestFailed")}</div>
                 <div className="ai-error-text text-destructive">{error}</div>
-                <button
-                  type="button"
-                  className="ai-error-close text-xs underline"
-                  onClick={requests.clearError}
-                >
-                  {` ${t("common.close")} `}
-                </button>
+                <div className="flex items-center gap-2 mt-2">
+                  {errorCode && SETUP_ERRORS.has(errorCode) ? (
+                    <Button variant="outline" size="sm" onClick={launchSettings}>
+                      {t("common.openSettings")}
+                    </Button>
+                  ) : null}
+                  <button
+                    type="button"
+                    className="ai-error-close text-xs underline"
+                    onClick={requests.clearError}
+                  >
+                    {` ${t("common.close")} `}
+                  </button>
+                </div>
               </div>
             )}
             {!activeId && turns.length === 0 && !error && (
-              <div className="ai-empty text-sm font-medium text-muted">{t("ai.assistant")}</div>
+              <div className="ai-empty">
+                <div className="text-sm font-medium text-muted">{t("ai.assistant")}</div>
+                <p className="ai-empty-hint text-sm text-muted">{t("ai.setupHint")}</p>
+                <Button variant="outline" size="sm" onClick={launchSettings}>
+                  {t("common.openSettings")}
+                </Button>
+              </div>
             )}
             {turns.map((turn) => (
               <TurnRow
@@ -258,6 +309,8 @@ export function AiPanel(props: AiPanelProps) {
                 defaults={
                   <Textarea
                     className="text-sm resize-none ai-panel-input"
+                    label={t("ai.questionLabel")}
+                    regionTarget
                     autoHeight
                     value={input}
                     onChange={setInput}
@@ -273,23 +326,29 @@ export function AiPanel(props: AiPanelProps) {
               slot="aipanel.foot.right"
               ctx={slotContext}
               defaults={
-                <button
-                  type="button"
+                <IconButton
                   className="btn btn-primary ai-send"
-                  aria-label={activeStreaming ? "stop" : "send"}
+                  icon={activeStreaming ? "stop" : "send"}
+                  size={18}
+                  label={activeStreaming ? t("ai.stop") : t("ai.send")}
+                  shortcut={activeStreaming ? undefined : "Enter"}
                   onClick={activeStreaming ? handleAbort : handleSend}
-                >
-                  <Icon name={activeStreaming ? "stop" : "send"} size={18} />
-                </button>
+                />
               }
             />
           </div>
         }
       />
+      {/* Said once when an answer starts and once when it ends, never per piece. */}
+      <div className="sr-only" role="status" aria-live="polite">
+        {announcement}
+      </div>
       <TabContextMenu
         state={menu}
         total={conversations.length}
         noun={t("tabMenu.nounConversation")}
+        anchor={menuAnchor}
+        label={t("ai.conversations")}
         onChange={setMenu}
         onCloseRight={(index) =>
           conversations.slice(index + 1).forEach((entry) => closeConversation(entry.id))

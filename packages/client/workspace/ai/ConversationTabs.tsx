@@ -1,55 +1,50 @@
-import type { MouseEvent } from "react";
-import { cn } from "../../core/ui/cn";
+import { useT } from "../../core/i18n/useT";
 import { formatDateTime } from "../../core/ui/format";
-import { Icon } from "../../core/ui/Icon";
 import type { TabMenuState } from "../../core/ui/TabContextMenu";
+import { tabElementId, TabStrip } from "../../core/ui/TabStrip";
 import type { Conversation } from "../../data/types";
 
 interface ConversationTabsProps {
   conversations: readonly Conversation[];
   activeId: string | null;
+  idBase: string;
+  panelId: string;
   onActivate: (convId: string) => void;
   onClose: (convId: string) => void;
-  onMenu: (state: TabMenuState) => void;
+  onMenu: (state: TabMenuState, anchor: HTMLElement | null) => void;
 }
 
+// One tab per conversation; choosing one shows its turns in the panel below.
 export function ConversationTabs({
   conversations,
   activeId,
+  idBase,
+  panelId,
   onActivate,
   onClose,
   onMenu,
 }: ConversationTabsProps) {
-  const openMenu = (event: MouseEvent<HTMLDivElement>, index: number) => {
-    if (!event.currentTarget.closest(".conv-tab-bar")) return;
-    event.preventDefault();
-    onMenu({ x: event.clientX, y: event.clientY, index, stage: "menu", action: "right" });
-  };
+  const t = useT();
   return (
-    <div className="flex conv-tab-bar" style={{ width: "100%" }}>
-      {conversations.map((conversation, index) => (
-        <div
-          key={conversation.id}
-          className={cn("tab flex items-center gap-1 tab-row", conversation.id === activeId && "active")}
-          style={{ borderRight: "1px solid var(--border)" }}
-          data-conversation-id={conversation.id}
-          onClick={() => onActivate(conversation.id)}
-          onContextMenu={(event) => openMenu(event, index)}
-        >
-          <span>{formatDateTime(conversation.timeCreated)}</span>
-          <span
-            className="tab-close text-muted"
-            role="button"
-            aria-label="close"
-            onClick={(event) => {
-              event.stopPropagation();
-              onClose(conversation.id);
-            }}
-          >
-            <Icon name="close" size={14} />
-          </span>
-        </div>
-      ))}
-    </div>
+    <TabStrip
+      label={t("ai.conversations")}
+      idBase={idBase}
+      panelId={panelId}
+      className="flex conv-tab-bar"
+      entries={conversations.map((conversation) => ({
+        key: conversation.id,
+        label: formatDateTime(conversation.timeCreated),
+        selected: conversation.id === activeId,
+        attributes: { "data-conversation-id": conversation.id },
+      }))}
+      onSelect={(key) => onActivate(key)}
+      onClose={(key) => onClose(key)}
+      onMenu={(key, index, at) =>
+        onMenu(
+          { x: at.x, y: at.y, index, stage: "menu", action: "right" },
+          document.getElementById(tabElementId(idBase, key)),
+        )
+      }
+    />
   );
 }

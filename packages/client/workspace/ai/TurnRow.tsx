@@ -1,7 +1,7 @@
 import { memo } from "react";
 import { useT } from "../../core/i18n/useT";
 import { cn } from "../../core/ui/cn";
-import { Icon } from "../../core/ui/Icon";
+import { IconButton } from "../../core/ui/IconButton";
 import { Markdown } from "../../core/ui/Markdown";
 import type { Turn, TurnAnswer } from "../../data/types";
 import { neighbourAnswer } from "./subject";
@@ -21,9 +21,15 @@ export function StreamingBubble({ content, thinking, thinkingOpen, onToggleThink
     <div className="bubble-ai ai-streaming">
       {thinking && (
         <>
-          <div className="thinking-header text-xs text-muted" onClick={onToggleThinking}>
-            {content ? t("ai.thinking") : t("ai.thinkingInProgress")} {showBox ? "▾" : "▸"}
-          </div>
+          <button
+            type="button"
+            className="thinking-header text-xs text-muted"
+            aria-expanded={showBox}
+            onClick={onToggleThinking}
+          >
+            {content ? t("ai.thinking") : t("ai.thinkingInProgress")}{" "}
+            <span aria-hidden="true">{showBox ? "▾" : "▸"}</span>
+          </button>
           {showBox && <div className="thinking-box">{thinking}</div>}
         </>
       )}
@@ -61,9 +67,14 @@ const Answer = memo(function Answer({
     <div className="bubble-ai" style={visible ? undefined : { display: "none" }} data-answer-id={answer.id}>
       {answer.thinking && (
         <>
-          <div className="thinking-header text-xs text-muted" onClick={() => onToggleThinking(answer.id)}>
-            {t("ai.thinking")} {thinkingOpen ? "▾" : "▸"}
-          </div>
+          <button
+            type="button"
+            className="thinking-header text-xs text-muted"
+            aria-expanded={thinkingOpen}
+            onClick={() => onToggleThinking(answer.id)}
+          >
+            {t("ai.thinking")} <span aria-hidden="true">{thinkingOpen ? "▾" : "▸"}</span>
+          </button>
           {thinkingOpen && <div className="thinking-box">{answer.thinking}</div>}
         </>
       )}
@@ -72,27 +83,38 @@ const Answer = memo(function Answer({
       <div className="flex items-center mt-2">
         {count > 1 && (
           <span className="answer-switch text-xs text-muted flex items-center gap-1">
-            <button type="button" className="answer-prev" onClick={() => onSwitch(-1)}>
+            <button
+              type="button"
+              className="answer-prev"
+              aria-label={t("ai.previousAnswer")}
+              title={t("ai.previousAnswer")}
+              onClick={() => onSwitch(-1)}
+            >
               {"<"}
             </button>
             <span className="tabular-nums">
               {position + 1}/{count}
             </span>
-            <button type="button" className="answer-next" onClick={() => onSwitch(1)}>
+            <button
+              type="button"
+              className="answer-next"
+              aria-label={t("ai.nextAnswer")}
+              title={t("ai.nextAnswer")}
+              onClick={() => onSwitch(1)}
+            >
               {">"}
             </button>
           </span>
         )}
         <span className="flex-1" />
-        <button
-          type="button"
+        <IconButton
+          icon="refresh"
+          size={24}
           className={cn("answer-retry text-muted", streaming && "inert")}
-          aria-label="retry"
+          label={t("ai.retry")}
           disabled={streaming}
           onClick={onRetry}
-        >
-          <Icon name="refresh" size={24} />
-        </button>
+        />
       </div>
     </div>
   );

@@ -188,6 +188,36 @@ describe("a typed question", () => {
     expect(streamed.calls).toHaveLength(0);
   });
 
+  it.each([
+    { name: "ends", error: undefined, heard: ["ai.answerStarted", "ai.answerDone"] },
+    { name: "fails", error: "The service is down", heard: ["ai.answerStarted", "ai.answerStarted"] },
+  ])("the live region says when an answer starts, and when it $name", async ({ error, heard }) => {
+    void requests.sendMessage(place("conv"), { question: "q", hidden: false, review: false });
+    await settle();
+    const said = [requests.store.getState().announcement];
+    streamed.calls[0].callbacks.onContent?.("a");
+    streamed.calls[0].callbacks.onContent?.("ab");
+    if (error) streamed.calls[0].callbacks.onError?.(error);
+    streamed.calls[0].end();
+    await settle();
+    said.push(requests.store.getState().announcement);
+    expect(said).toEqual(heard.map((key) => t(key)));
+  });
+
+  it("keeps the server's name of a failure, for the settings button of a missing key", async () => {
+    void requests.sendMessage(place("conv"), { question: "q", hidden: false, review: false });
+    await settle();
+    streamed.calls[0].callbacks.onError?.("请先填写 API Key", "AI_NO_API_KEY");
+    streamed.calls[0].end();
+    await settle();
+    expect(requests.store.getState()).toMatchObject({
+      error: "请先填写 API Key",
+      errorCode: "AI_NO_API_KEY",
+    });
+    requests.clearError();
+    expect(requests.store.getState().errorCode).toBeUndefined();
+  });
+
   it("shows an error the stream reports", async () => {
     void requests.sendMessage(place("conv"), { question: "q", hidden: false, review: false });
     await settle();

@@ -1,5 +1,6 @@
 import { createStore } from "zustand/vanilla";
 import { t } from "../../core/i18n/t";
+import { errCodeOf } from "../../core/rpc/rpc";
 import { eventBus } from "../../data/eventBus";
 import { ComposerStore, setInput } from "../../data/stores/ComposerStore";
 import {
@@ -30,7 +31,11 @@ export interface AiRequestsState {
   // Conversations being closed leave the tabs at once, before the server confirms.
   closing: ReadonlySet<string>;
   error: string;
+  // The server's name for the failure shown, when it gave one.
+  errorCode?: string;
   streamThinkingOpen: boolean;
+  // What the panel's live region says: an answer began, or ended.
+  announcement: string;
 }
 
 // Where a request goes, read from the panel at the moment of the call.
@@ -107,6 +112,7 @@ export function createAiRequests(paint: Painter = (update) => update()) {
     closing: new Set(),
     error: "",
     streamThinkingOpen: false,
+    announcement: "",
   }));
   const inflight = new Map<string, InFlight>();
   const startListeners = new Set<() => void>();
@@ -120,7 +126,7 @@ export function createAiRequests(paint: Painter = (update) => update()) {
     store.setState({ streams: { ...streams, [convId]: { ...base, ...change } } });
   };
 
-  const setError = (error: string) => store.setState({ error });
+  const setError = (error: string, errorCode?: string) => store.setState({ error, errorCode });
 
   // One procedure for a new message and for another answer to a turn.
   const runRequest = async (
@@ -128,7 +134,7 @@ export function createAiRequests(paint: Painter = (update) => update()) {
     prepare: () => Promise<PreparedRequest | null>,
     options: RequestOptions,
   ) => {
-    store.setState({ error: "", streamThinkingOpen: false });
+    store.setState({ error: "", errorCode: undefined, streamThinkingOpen: false });
     const { docId } = place;
     let convId: string | undefined;
     let turnId = "";
@@ -148,6 +154,7 @@ export function createAiRequests(paint: Painter = (update) => update()) {
       store.setState({
         retrying: options.retryTurnId ? withItem(retrying, options.retryTurnId) : retrying,
         streams: { ...streams, [target]: { requestId, streaming: true, content: "", thinking: "" } },
+        announcement: t("ai.answerStarted"),
       });
       for (const listener of startListeners) listener();
       await streamAiResponse(
@@ -170,7 +177,7 @@ export function createAiRequests(paint: Painter = (update) => update()) {
       if (entry.controller.signal.aborted) throw new Cancelled();
     } catch (failure) {
       threw = true;
-      if (!(failure instanceof Cancelled)) setError(failureText(failure));
+      if (!(failure instanceof Cancelled)) setError(failureText(failure), errCodeOf(failure));
     } finally {
       if (convId && entry) {
         const target = convId;
@@ -182,6 +189,8 @@ export function createAiRequests(paint: Painter = (update) => update()) {
         if (options.retryTurnId) {
           store.setState({ retrying: withoutItem(store.getState().retrying, options.retryTurnId) });
         }
+        // A failure speaks through the error box instead.
+        if (!store.getState().error) store.setState({ announcement: t("ai.answerDone") });
       } else if (convId) {
         await loadTurns(docId, convId).catch(() => {});
       }
@@ -294,14 +303,15 @@ export function createAiRequests(paint: Painter = (update) => update()) {
       });
     },
 
-    close(place: RequestPlace, convId: string): void {
+    // `draftId`: the version the conversation is about, when not the shown one.
+    close(place: RequestPlace, convId: string, draftId = place.draftId): void {
       stop(convId, true);
       const { chosenId, closing } = store.getState();
       store.setState({
         chosenId: place.activeId === convId ? null : chosenId,
         closing: withItem(closing, convId),
       });
-      deleteConversation(place.docId, place.subject.parentId, convId, place.draftId)
+      deleteConversation(place.docId, place.subject.parentId, convId, draftId)
         .catch(() => {})
         .finally(() => store.setState({ closing: withoutItem(store.getState().closing, convId) }));
     },
@@ -326,7 +336,7 @@ export function createAiRequests(paint: Painter = (update) => update()) {
 
     // A new subject starts from its first conversation, without the old error.
     subjectChanged(): void {
-      store.setState({ chosenId: null, error: "" });
+      store.setState({ chosenId: null, error: "", errorCode: undefined });
     },
 
     documentChanged(): void {

@@ -24,7 +24,8 @@ export interface AiChatRequest {
 export interface AiStreamCallbacks {
   onThinking?: (thinking: string) => void;
   onContent?: (content: string) => void;
-  onError?: (message: string) => void;
+  // `errCode` when the server named the failure (an answer that never started).
+  onError?: (message: string, errCode?: string) => void;
 }
 
 export interface AiStreamResult {
@@ -169,7 +170,8 @@ async function attempt(
         if (verdict.retry && !isRetry) return attempt(request, callbacks, signal, true);
         return NOTHING;
       }
-      callbacks.onError?.(error || t("error.requestFailed"));
+      const errCode = typeof envelope.errCode === "string" ? envelope.errCode : undefined;
+      callbacks.onError?.(error || t("error.requestFailed"), errCode);
       return NOTHING;
     }
     if (!envelope && !response.ok) {

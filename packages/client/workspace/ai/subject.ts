@@ -13,6 +13,9 @@ export interface AiPanelProps {
   chapterId: string | null;
   isFullText: boolean;
   draftId: string | null;
+  // The held versions of the shown paragraph or attachment: the conversations
+  // about the earlier ones are listed after those about the shown one.
+  versions?: readonly { id: string; timeCreated: string }[];
   autoSubmit: boolean;
   onAutoSubmitDone: () => void;
 }

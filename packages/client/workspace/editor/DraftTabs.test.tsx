@@ -20,6 +20,8 @@ function renderTabs(overrides: Partial<Parameters<typeof DraftTabs>[0]> = {}) {
     onDeleteMany: vi.fn(),
     hasMore: false,
     onExpand: vi.fn(),
+    idBase: "versions",
+    panelId: "text",
     ...overrides,
   };
   const view = render(<DraftTabs {...props} />);
@@ -74,7 +76,7 @@ describe("deleting versions", () => {
   it("shows the expand tab after the versions; it opens no tab menu", () => {
     const { container, props } = renderTabs({ hasMore: true });
     const more = container.querySelector(".tab-more")!;
-    expect(more.previousElementSibling?.getAttribute("data-version-tab")).toBe("2");
+    expect(more.previousElementSibling?.lastElementChild?.getAttribute("data-version-tab")).toBe("2");
     fireEvent.contextMenu(more);
     expect(container.ownerDocument.querySelector(".tab-menu")).toBeNull();
     fireEvent.click(more);
@@ -114,5 +116,66 @@ describe("deleting versions", () => {
     fireEvent.click(screen.getByRole("button", { name: t("common.confirm") }));
     expect((many ? onDeleteMany : onDelete).mock.calls).toEqual(expected);
     expect(screen.queryByRole("dialog")).toBeNull();
+  });
+});
+
+describe("comparing from a version tab", () => {
+  it("marks the current version on its tab", () => {
+    const { tabs } = renderTabs();
+    expect(tabs().map((tab) => tab.querySelector(".version-current-mark")?.textContent ?? null)).toEqual([
+      null,
+      t("drafts.current"),
+      null,
+    ]);
+  });
+
+  it.each([
+    { tab: 0, disabled: false, expected: ["new", "mid"] },
+    { tab: 2, disabled: false, expected: ["old", "mid"] },
+    { tab: 1, disabled: true, expected: null },
+  ])("compares tab $tab with the current one (disabled: $disabled)", ({ tab, disabled, expected }) => {
+    const onCompare = vi.fn();
+    const { tabs } = renderTabs({ onCompare });
+    fireEvent.contextMenu(tabs()[tab], { clientX: 40, clientY: 30 });
+    const row = screen.getByRole("menuitem", { name: t("compare.withCurrent") });
+    expect(row.classList.contains("menu-item-disabled")).toBe(disabled);
+    fireEvent.click(row);
+    if (expected) expect(onCompare).toHaveBeenCalledWith(...expected, tabs()[tab]);
+    else expect(onCompare).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    { tab: 0, pick: "2026-01-01T10:00:00Z", expected: ["old", "new"] },
+    { tab: 2, pick: "2026-03-03T10:00:00Z", expected: ["old", "new"] },
+    { tab: 2, pick: "2026-02-02T10:00:00Z", expected: ["old", "mid"] },
+  ])("compares tab $tab with the one picked, older to newer", ({ tab, pick, expected }) => {
+    const onCompare = vi.fn();
+    const { tabs } = renderTabs({ onCompare });
+    fireEvent.contextMenu(tabs()[tab], { clientX: 40, clientY: 30 });
+    fireEvent.click(screen.getByRole("menuitem", { name: t("compare.withOther") }));
+    const dialog = screen.getByRole("dialog");
+    const choices = Array.from(dialog.querySelectorAll(".version-picker-item"));
+    expect(choices).toHaveLength(2);
+    expect(choices.map((choice) => choice.firstElementChild?.textContent)).not.toContain(
+      tabs()[tab].firstElementChild?.textContent,
+    );
+    fireEvent.click(
+      choices.find((choice) => choice.firstElementChild?.textContent === formatDateTime(pick))!,
+    );
+    expect(onCompare).toHaveBeenCalledWith(...expected, tabs()[tab]);
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+
+  it("opens the tab's menu from the keyboard and offers no comparison without a handler", () => {
+    const { tabs, unmount } = renderTabs({ onCompare: vi.fn() });
+    fireEvent.keyDown(tabs()[0], { key: "F10", shiftKey: true });
+    expect(screen.getByRole("menuitem", { name: t("compare.withCurrent") })).toBeInTheDocument();
+    unmount();
+    const plain = renderTabs();
+    fireEvent.keyDown(plain.tabs()[0], { key: "ContextMenu" });
+    expect(screen.getAllByRole("menuitem").map((row) => row.textContent)).toEqual([
+      t("tabMenu.closeRight"),
+      t("tabMenu.closeOthers"),
+    ]);
   });
 });

@@ -39,16 +39,22 @@ describe("focus mode keys", () => {
     expect(requestFullscreen).toHaveBeenCalledTimes(1);
   });
 
-  it("lets Escape close an open dialog first", () => {
+  it.each(["dialog", "menu", "listbox"])("lets Escape close an open %s first", (role) => {
     FocusStore.setState({ on: true });
-    const dialog = document.createElement("div");
-    dialog.setAttribute("role", "dialog");
-    document.body.appendChild(dialog);
+    const open = document.createElement("div");
+    open.setAttribute("role", role);
+    document.body.appendChild(open);
     press("Escape");
     expect(FocusStore.getState().on).toBe(true);
-    dialog.remove();
+    open.remove();
     press("Escape");
     expect(FocusStore.getState().on).toBe(false);
+  });
+
+  it("leaves the Escape that cancels an input method's candidates to it", () => {
+    FocusStore.setState({ on: true });
+    window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", isComposing: true }));
+    expect(FocusStore.getState().on).toBe(true);
   });
 
   it("leaves when the page stops listening", () => {

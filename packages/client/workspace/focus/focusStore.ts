@@ -2,10 +2,12 @@
 // scrolling (the line being written kept near the middle) is a preference of
 // this window, like the theme.
 import { createStore } from "zustand/vanilla";
+import { anyDialogOpen, isComposing } from "../../core/ui/focus";
 import { getStorage, setStorage } from "../../core/ui/storage";
 import { bindHook } from "../../data/stores/bindHook";
 
 export const TYPEWRITER_KEY = "lectorin-typewriter";
+const OPEN_ON_TOP = "[role='dialog'], [role='menu'], [role='listbox']";
 
 interface FocusState {
   on: boolean;
@@ -52,8 +54,8 @@ export function setTypewriter(on: boolean): void {
   FocusStore.setState({ typewriter: on });
 }
 
-// F11 enters and leaves; Escape leaves unless a dialog is open (it closes
-// that first). Leaving full screen by the window's own means leaves focus
+// F11 enters and leaves; Escape leaves unless a dialog or menu is open (it
+// closes that first). Leaving full screen by the window's own means leaves focus
 // mode too. Returns the function that stops listening.
 export function listenForFocusKeys(): () => void {
   const onKey = (event: KeyboardEvent) => {
@@ -63,7 +65,8 @@ export function listenForFocusKeys(): () => void {
       return;
     }
     if (event.key !== "Escape" || !FocusStore.getState().on || event.defaultPrevented) return;
-    if (document.querySelector("[role='dialog']")) return;
+    // The input method's candidates, then any dialog, menu or list on top, close first.
+    if (isComposing(event) || anyDialogOpen() || document.querySelector(OPEN_ON_TOP)) return;
     leaveFocus();
   };
   let wasFullScreen = false;

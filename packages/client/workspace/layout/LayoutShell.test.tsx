@@ -33,7 +33,7 @@ beforeEach(() => {
   registerSettingsLauncher(undefined as unknown as () => void);
 });
 
-const gear = () => screen.getByRole("button", { name: "settings" });
+const gear = () => screen.getByRole("button", { name: "设置" });
 
 describe("the settings gear", () => {
   it("calls a registered launcher and opens no drop-down", () => {
@@ -94,7 +94,7 @@ describe("the sidebar", () => {
     act(() => pageVariantStore.getState().setSidebarOpen(false));
     expect(region().style.width).toBe("0px");
     expect(screen.getByText("目录")).toBeInTheDocument();
-    fireEvent.click(screen.getByRole("button", { name: "open sidebar" }));
+    fireEvent.click(screen.getByRole("button", { name: "打开侧栏" }));
     expect(region().style.width).toBe("260px");
   });
 
@@ -102,7 +102,7 @@ describe("the sidebar", () => {
     setViewportWidth(900);
     render(<LayoutShell variant="editor" sidebar={<nav>目录</nav>} editor={<p>文</p>} ai={<p>AI</p>} />);
     expect(screen.queryByText("目录")).toBeNull();
-    fireEvent.click(screen.getByRole("button", { name: "open sidebar" }));
+    fireEvent.click(screen.getByRole("button", { name: "打开侧栏" }));
     fireEvent.click(screen.getByText("目录"));
     expect(screen.getByText("目录")).toBeInTheDocument();
     fireEvent.click(screen.getByText("文"));

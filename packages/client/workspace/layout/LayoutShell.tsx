@@ -4,7 +4,9 @@ import { usePageShownAgain } from "../../core/router/hooks";
 import { reLaunch } from "../../core/router/router";
 import { cn } from "../../core/ui/cn";
 import { usePageVariantStore, useTheme } from "../../core/ui/hooks";
-import { Icon } from "../../core/ui/Icon";
+import { useT } from "../../core/i18n/useT";
+import { anyDialogOpen, focusIfPresent, isComposing, tabbables } from "../../core/ui/focus";
+import { IconButton } from "../../core/ui/IconButton";
 import { pageVariantStore, type PageVariant } from "../../core/ui/pageVariant";
 import { ResizablePanel } from "./ResizablePanel";
 import { SettingsMenu } from "./SettingsMenu";
@@ -24,11 +26,15 @@ interface LayoutShellProps {
   headExtra?: ReactNode;
   // When given, shown alone in place of the sidebar, the bars and the panels.
   focusView?: ReactNode;
+  // The page's one first-level heading, for screen readers (the head bar
+  // shows the same as its breadcrumb, when it is there).
+  heading?: string;
   children?: ReactNode;
 }
 
 const LOGO = "/static/images/assets/logo.png";
 const MOBILE_DRAWER_WIDTH = 260;
+export const REGION_SHORTCUT = "F6 / Shift+F6";
 // Clicks on these keep the mobile drawer open.
 const KEEPS_DRAWER_OPEN = "[data-sidebar-region], [data-sidebar-open], [data-resizable-handle]";
 
@@ -49,40 +55,49 @@ function Breadcrumb({ editor }: { editor: boolean }) {
 }
 
 function HeadLeft({ variant }: { variant: PageVariant }) {
+  const t = useT();
   const sidebarOpen = usePageVariantStore((state) => state.sidebarOpen);
   if (variant === "editor") {
     return (
       <div className="flex items-center min-w-0 flex-1">
         {sidebarOpen ? null : (
-          <div
+          <IconButton
+            icon="menu"
+            size={18}
+            color="var(--muted-fg)"
+            label={t("layout.openSidebar")}
+            shortcut={REGION_SHORTCUT}
             className="shell-open-sidebar hover-accent"
-            role="button"
-            aria-label="open sidebar"
             data-sidebar-open=""
             onClick={(event) => {
               event.stopPropagation();
               setSidebarOpen(true);
             }}
-          >
-            <Icon name="menu" size={18} color="var(--muted-fg)" />
-          </div>
+          />
         )}
         <Breadcrumb editor />
       </div>
     );
   }
   const goesHome = variant === "settings" || variant === "custom";
+  const logo = (
+    <img src={LOGO} alt="" width={24} height={24} className="shrink-0" style={{ objectFit: "contain" }} />
+  );
   return (
     <div className="shell-head-home flex items-center min-w-0">
-      <img
-        src={LOGO}
-        alt=""
-        width={24}
-        height={24}
-        className="shrink-0"
-        style={{ objectFit: "contain", cursor: goesHome ? "pointer" : undefined }}
-        onClick={goesHome ? () => reLaunch("/pages/index/index").catch(() => {}) : undefined}
-      />
+      {goesHome ? (
+        <button
+          type="button"
+          className="icon-button shell-home-button"
+          aria-label={t("layout.backHome")}
+          title={t("layout.backHome")}
+          onClick={() => reLaunch("/pages/index/index").catch(() => {})}
+        >
+          {logo}
+        </button>
+      ) : (
+        logo
+      )}
       <Breadcrumb editor={false} />
     </div>
   );
@@ -90,7 +105,7 @@ function HeadLeft({ variant }: { variant: PageVariant }) {
 
 function HeadBar({ variant, extra }: { variant: PageVariant; extra?: ReactNode }) {
   return (
-    <div className="shell-head flex items-center gap-2 shrink-0">
+    <header className="shell-head flex items-center gap-2 shrink-0">
       <div className="flex items-center flex-1 min-w-0">
         <SlotHost slot="main.head.left" defaults={<HeadLeft variant={variant} />} />
       </div>
@@ -99,13 +114,14 @@ function HeadBar({ variant, extra }: { variant: PageVariant; extra?: ReactNode }
         {extra}
         <SlotHost slot="main.head.right" defaults={<SettingsMenu showReviewStyle={variant === "editor"} />} />
       </div>
-    </div>
+    </header>
   );
 }
 
 function FootBar({ footer }: { footer?: ReactNode }) {
+  const Bar = footer ? "footer" : "div";
   return (
-    <div className="shell-foot px-3 shrink-0" style={{ height: footer ? 34 : 0 }}>
+    <Bar className="shell-foot px-3 shrink-0" style={{ height: footer ? 34 : 0 }}>
       <SlotHost
         slot="main.foot"
         defaults={
@@ -119,23 +135,53 @@ function FootBar({ footer }: { footer?: ReactNode }) {
           </div>
         }
       />
-    </div>
+    </Bar>
   );
 }
 
-function EditorBody({ mobile, editor, ai }: { mobile: boolean; editor?: ReactNode; ai?: ReactNode }) {
-  const editorPanel = <SlotHost slot="editorpanel" defaults={editor} />;
-  const aiPanel = <SlotHost slot="aipanel" defaults={ai} />;
+function Heading({ text }: { text?: string }) {
+  return text ? <h1 className="sr-only">{text}</h1> : null;
+}
+
+function EditorBody({
+  mobile,
+  editor,
+  ai,
+  heading,
+}: {
+  mobile: boolean;
+  editor?: ReactNode;
+  ai?: ReactNode;
+  heading?: string;
+}) {
+  const t = useT();
+  // The editor is the page's main content; the AI panel stands beside it.
+  const editorPanel = (
+    <main className="shell-region flex flex-col flex-1 min-h-0" data-f6-region="editor" tabIndex={-1}>
+      <Heading text={heading} />
+      <SlotHost slot="editorpanel" defaults={editor} />
+    </main>
+  );
+  const aiPanel = (
+    <aside
+      className="shell-region flex flex-col flex-1 min-h-0"
+      aria-label={t("ai.label")}
+      data-f6-region="ai"
+      tabIndex={-1}
+    >
+      <SlotHost slot="aipanel" defaults={ai} />
+    </aside>
+  );
   if (mobile) {
     return (
       <>
         <div
-          className="shell-mobile-pane"
+          className="shell-mobile-pane shell-mobile-editor"
           style={ai ? { borderBottom: "1px solid var(--border)" } : undefined}
         >
           {editorPanel}
         </div>
-        {ai ? <div className="shell-mobile-pane">{aiPanel}</div> : null}
+        {ai ? <div className="shell-mobile-pane shell-mobile-ai">{aiPanel}</div> : null}
       </>
     );
   }
@@ -150,6 +196,36 @@ function EditorBody({ mobile, editor, ai }: { mobile: boolean; editor?: ReactNod
   return <div className="flex flex-col flex-1 min-w-0 min-h-0">{editor ? editorPanel : aiPanel}</div>;
 }
 
+// Where F6 lands in a region: its main control (`data-f6-target`), else its
+// first control, else the region itself.
+function focusRegion(region: HTMLElement): void {
+  const target = Array.from(region.querySelectorAll<HTMLElement>("[data-f6-target]")).find(
+    (element) => !(element as HTMLTextAreaElement).disabled,
+  );
+  (target ?? tabbables(region)[0] ?? region).focus();
+}
+
+const REGIONS = ["sidebar", "editor", "ai"] as const;
+
+// The region F6 (or Shift+F6) goes to from the one holding the focus; a
+// sidebar folded away counts too, and opens.
+interface Region {
+  name: string;
+  element?: HTMLElement;
+}
+
+function nextRegion(root: HTMLElement, backwards: boolean): Region {
+  const present = REGIONS.flatMap((name): Region[] => {
+    const element = root.querySelector<HTMLElement>(`[data-f6-region="${name}"]`);
+    if (element && !element.closest("[inert]")) return [{ name, element }];
+    return name === "sidebar" ? [{ name }] : [];
+  });
+  const current = present.findIndex((region) => region.element?.contains(document.activeElement));
+  const step = backwards ? -1 : 1;
+  const from = current < 0 ? (backwards ? 0 : -1) : current;
+  return present[(from + step + present.length) % present.length];
+}
+
 // The frame every page renders into: head bar, body and footer bar, and for
 // the editor a collapsible, resizable sidebar. Every region is a slot that
 // plugins may wrap or replace.
@@ -162,9 +238,12 @@ export function LayoutShell({
   footer,
   headExtra,
   focusView,
+  heading,
   children,
 }: LayoutShellProps) {
+  const t = useT();
   const theme = useTheme();
+  const root = useRef<HTMLDivElement>(null);
   const mobile = useIsMobile();
   const sidebarOpen = usePageVariantStore((state) => state.sidebarOpen);
   const [sidebarWidth, setSidebarWidth] = useState(readSidebarWidth);
@@ -232,12 +311,65 @@ export function LayoutShell({
     return () => document.removeEventListener("click", onClick);
   }, [isEditor, mobile]);
 
+  // F6 and Shift+F6 move the focus between the sidebar, the text and the AI panel.
+  const sidebarFocusWanted = useRef(false);
+  const focusing = Boolean(focusView);
+  useEffect(() => {
+    if (!isEditor) return;
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key !== "F6" || event.ctrlKey || event.altKey || event.metaKey || anyDialogOpen()) return;
+      if (!root.current || root.current.closest(".hidden")) return;
+      event.preventDefault();
+      // In focus mode the text is the one region left; F6 brings the focus back to it.
+      if (focusing) {
+        const text = root.current.querySelector<HTMLElement>('[data-f6-region="editor"]');
+        if (text) focusRegion(text);
+        return;
+      }
+      const next = nextRegion(root.current, event.shiftKey);
+      if (next.element) {
+        focusRegion(next.element);
+        return;
+      }
+      sidebarFocusWanted.current = true;
+      setSidebarOpen(true);
+    };
+    document.addEventListener("keydown", onKeyDown);
+    return () => document.removeEventListener("keydown", onKeyDown);
+  }, [isEditor, focusing]);
+  useEffect(() => {
+    if (!sidebarOpen || !sidebarFocusWanted.current) return;
+    sidebarFocusWanted.current = false;
+    const region = root.current?.querySelector<HTMLElement>('[data-f6-region="sidebar"]');
+    if (region && !mobile) focusRegion(region);
+  }, [sidebarOpen, mobile]);
+
+  // The narrow window's drawer takes the focus when it opens, closes on
+  // Escape, and gives the focus back to the button that opened it.
+  const drawerOpen = isEditor && mobile && sidebarOpen;
+  const drawer = useRef<HTMLElement>(null);
+  useEffect(() => {
+    if (!drawerOpen || !drawer.current) return;
+    const opener = document.activeElement;
+    const element = drawer.current;
+    const shell = root.current;
+    sidebarFocusWanted.current = false;
+    focusRegion(element);
+    return () => {
+      if (!element.contains(document.activeElement) && document.activeElement !== document.body) return;
+      if (!focusIfPresent(opener)) focusIfPresent(shell?.querySelector("[data-sidebar-open]"));
+    };
+  }, [drawerOpen]);
+
   const sidepanel = <SlotHost slot="sidepanel" defaults={sidebar} />;
 
   const body = isEditor ? (
-    <EditorBody mobile={mobile} editor={editor} ai={ai} />
+    <EditorBody mobile={mobile} editor={editor} ai={ai} heading={heading} />
   ) : content ? (
-    <div className="flex flex-1 min-w-0 min-h-0 overflow-y-auto">{content}</div>
+    <main className="flex flex-1 min-w-0 min-h-0 overflow-y-auto">
+      <Heading text={heading} />
+      {content}
+    </main>
   ) : null;
 
   const main = (
@@ -262,8 +394,15 @@ export function LayoutShell({
 
   if (focusView) {
     return (
-      <div className={cn("shell-root flex flex-col", theme === "dark" && "dark")} data-variant={variant}>
-        {focusView}
+      <div
+        ref={root}
+        className={cn("shell-root flex flex-col", theme === "dark" && "dark")}
+        data-variant={variant}
+      >
+        <main className="shell-region flex flex-col flex-1 min-h-0" data-f6-region="editor" tabIndex={-1}>
+          <Heading text={heading} />
+          {focusView}
+        </main>
         {children}
         <ToastHost />
       </div>
@@ -271,13 +410,22 @@ export function LayoutShell({
   }
 
   return (
-    <div className={cn("shell-root flex flex-col", theme === "dark" && "dark")} data-variant={variant}>
+    <div
+      ref={root}
+      className={cn("shell-root flex flex-col", theme === "dark" && "dark")}
+      data-variant={variant}
+    >
       <div className={cn("shell-row flex flex-1 min-h-0", mobile && "flex-col")}>
         {isEditor && !mobile ? (
           <>
-            <div
+            <nav
               className="shell-sidebar shrink-0"
+              aria-label={t("sidebar.label")}
               data-sidebar-region=""
+              data-f6-region="sidebar"
+              tabIndex={-1}
+              // Folded away, its controls leave the Tab order too.
+              inert={!sidebarOpen}
               style={{
                 width: sidebarOpen ? sidebarWidth : 0,
                 transition: resizing ? "none" : "width 0.25s ease",
@@ -286,18 +434,33 @@ export function LayoutShell({
               <div className="h-full" style={{ width: sidebarWidth }}>
                 {sidepanel}
               </div>
-            </div>
+            </nav>
             {sidebarOpen ? (
               <div className="resize-handle" data-resizable-handle="" data-sidebar-resizer="" />
             ) : null}
           </>
         ) : null}
         {isEditor && mobile && sidebarOpen ? (
-          <div className="shell-drawer-layer">
+          <div
+            className="shell-drawer-layer"
+            onKeyDown={(event) => {
+              if (event.key !== "Escape" || isComposing(event.nativeEvent)) return;
+              event.stopPropagation();
+              setSidebarOpen(false);
+            }}
+          >
             <div className="shell-drawer-backdrop" onClick={() => setSidebarOpen(false)} />
-            <div className="shell-drawer" data-sidebar-region="" style={{ width: MOBILE_DRAWER_WIDTH }}>
+            <nav
+              ref={drawer}
+              className="shell-drawer"
+              aria-label={t("sidebar.label")}
+              data-sidebar-region=""
+              data-f6-region="sidebar"
+              tabIndex={-1}
+              style={{ width: MOBILE_DRAWER_WIDTH }}
+            >
               {sidepanel}
-            </div>
+            </nav>
           </div>
         ) : null}
         <SlotHost slot="main" defaults={main} />

@@ -1,89 +1,22 @@
-import { Fragment, useState, type ReactNode } from "react";
+import { useRef, useState } from "react";
 import { setLanguage } from "../../core/i18n/language";
 import { useLanguage, useT } from "../../core/i18n/useT";
 import { getSettingsLauncher } from "../../core/plugins/hostHooks";
 import { getSettingsPageLabel } from "../../core/plugins/lifecycle";
 import { getPlugins } from "../../core/plugins/registry";
-import { useSettingsStore } from "../../core/settings/hooks";
-import type { ReviewStyle } from "../../core/settings/settingsApi";
-import { settingsStore } from "../../core/settings/settingsStore";
 import { SlotHost } from "../../core/plugins/SlotHost";
 import type { Label, MenuItem } from "../../core/plugins/types";
-import { navigateTo } from "../../core/router/router";
-import { cn } from "../../core/ui/cn";
+import { useSettingsStore } from "../../core/settings/hooks";
+import { launchSettings, SETTINGS_SHORTCUT } from "../../core/settings/launchSettings";
+import type { ReviewStyle } from "../../core/settings/settingsApi";
+import { settingsStore } from "../../core/settings/settingsStore";
 import { useTheme } from "../../core/ui/hooks";
 import { Icon } from "../../core/ui/Icon";
+import { IconButton } from "../../core/ui/IconButton";
+import { Menu, type MenuAction, type MenuEntry } from "../../core/ui/Menu";
 import { themeStore } from "../../core/ui/theme";
 
 const labelText = (label: Label) => (typeof label === "function" ? label() : label);
-
-function ChoiceRow({
-  checked,
-  onChoose,
-  children,
-}: {
-  checked: boolean;
-  onChoose: () => void;
-  children: ReactNode;
-}) {
-  return (
-    <div
-      className={cn("menu-radio", checked && "checked")}
-      role="menuitemradio"
-      aria-checked={checked}
-      onClick={onChoose}
-    >
-      <span className="dot" />
-      {children}
-    </div>
-  );
-}
-
-function PluginItem({ item, close }: { item: MenuItem; close: () => void }) {
-  if (item.type === "action" && "onClick" in item) {
-    return (
-      <div
-        className="menu-item"
-        role="menuitem"
-        onClick={() => {
-          close();
-          item.onClick();
-        }}
-      >
-        {labelText(item.label)}
-      </div>
-    );
-  }
-  if (item.type === "link" && "url" in item) {
-    return (
-      <div
-        className="menu-item"
-        role="menuitem"
-        onClick={() => {
-          close();
-          window.open(item.url, "_blank", "noopener");
-        }}
-      >
-        {labelText(item.label)}
-      </div>
-    );
-  }
-  if (!("options" in item)) return null;
-  return (
-    <>
-      <div className="menu-label">{labelText(item.label)}</div>
-      {item.options.map((option) => (
-        <ChoiceRow
-          key={option.value}
-          checked={item.value === option.value}
-          onChoose={() => item.onChange(option.value)}
-        >
-          {labelText(option.label)}
-        </ChoiceRow>
-      ))}
-    </>
-  );
-}
 
 const STYLES: readonly (readonly [ReviewStyle, "settings.gentle" | "settings.strict" | "settings.praise"])[] =
   [
@@ -91,6 +24,26 @@ const STYLES: readonly (readonly [ReviewStyle, "settings.gentle" | "settings.str
     ["strict", "settings.strict"],
     ["praise", "settings.praise"],
   ];
+
+// What one plugin's menu item becomes: an action, a link, or a group of choices.
+function pluginEntry(item: MenuItem): MenuEntry | null {
+  if (item.type === "action" && "onClick" in item) {
+    return { label: labelText(item.label), onSelect: item.onClick };
+  }
+  if (item.type === "link" && "url" in item) {
+    return { label: labelText(item.label), onSelect: () => window.open(item.url, "_blank", "noopener") };
+  }
+  if (!("options" in item)) return null;
+  return {
+    group: labelText(item.label),
+    items: item.options.map((option) => ({
+      label: labelText(option.label),
+      checked: item.value === option.value,
+      keepOpen: true,
+      onSelect: () => item.onChange(option.value),
+    })),
+  };
+}
 
 // The gear of the head bar: the settings launcher when one is registered,
 // else a drop-down of the page's own preferences.
@@ -102,12 +55,14 @@ export function SettingsMenu({ showReviewStyle = false }: { showReviewStyle?: bo
   const showThinking = useSettingsStore((state) => state.showThinking);
   const cotSelectable = useSettingsStore((state) => state.cotSelectable);
   const [open, setOpen] = useState(false);
-  const close = () => setOpen(false);
+  const gear = useRef<HTMLButtonElement>(null);
 
   const plugins = getPlugins();
-  const hasPluginEntries = plugins.some(
-    (plugin) => (plugin.settings?.menuItems?.length ?? 0) > 0 || plugin.ui?.slots?.["settings-menu"],
+  const pluginEntries = plugins.flatMap((plugin) =>
+    (plugin.settings?.menuItems ?? []).map(pluginEntry).filter((entry) => entry !== null),
   );
+  const hasPluginEntries =
+    pluginEntries.length > 0 || plugins.some((plugin) => plugin.ui?.slots?.["settings-menu"]);
 
   const onGear = () => {
     const launcher = getSettingsLauncher();
@@ -115,92 +70,90 @@ export function SettingsMenu({ showReviewStyle = false }: { showReviewStyle?: bo
     else setOpen((value) => !value);
   };
 
-  const openSettings = () => {
-    close();
-    const launcher = getSettingsLauncher();
-    if (launcher) launcher();
-    else navigateTo("/pages/settings/index").catch(() => {});
-  };
+  const choice = (checked: boolean, label: string, onSelect: () => void, lang?: string): MenuAction => ({
+    label,
+    checked,
+    keepOpen: true,
+    lang,
+    onSelect,
+  });
+
+  const entries: MenuEntry[] = [
+    {
+      group: t("common.language"),
+      items: [
+        choice(language === "zh", "中文", () => setLanguage("zh"), "zh"),
+        choice(language === "en", "English", () => setLanguage("en"), "en"),
+      ],
+    },
+    { separator: true },
+    {
+      group: t("settings.theme"),
+      items: (["light", "dark"] as const).map((value) =>
+        choice(theme === value, t(value === "light" ? "settings.light" : "settings.dark"), () =>
+          themeStore.getState().setTheme(value),
+        ),
+      ),
+    },
+  ];
+  if (showReviewStyle) {
+    entries.push(
+      { separator: true },
+      {
+        group: t("settings.reviewStyle"),
+        items: STYLES.map(([value, key]) =>
+          choice(style === value, t(key), () => void settingsStore.getState().setStyle(value)),
+        ),
+      },
+    );
+  }
+  if (showReviewStyle && cotSelectable) {
+    entries.push(
+      { separator: true },
+      {
+        group: t("settings.showThinking"),
+        items: ([true, false] as const).map((value) =>
+          choice(showThinking === value, t(value ? "common.enable" : "common.disable"), () => {
+            void settingsStore.getState().setShowThinking(value);
+          }),
+        ),
+      },
+    );
+  }
+  if (hasPluginEntries) entries.push({ separator: true });
+  entries.push(...pluginEntries, { custom: <SlotHost slot="settings-menu" /> }, { separator: true });
+  entries.push({
+    label: (
+      <span className="flex items-center">
+        <span className="flex-1">{getSettingsPageLabel()}</span>
+        <Icon name="chevronRight" size={20} color="var(--muted-fg)" />
+      </span>
+    ),
+    onSelect: launchSettings,
+  });
 
   return (
     <div className="relative">
-      <div
-        className="hover-accent flex items-center"
-        style={{ padding: 8, borderRadius: 8 }}
-        aria-label="settings"
-        role="button"
+      <IconButton
+        ref={gear}
+        icon="gear"
+        size={24}
+        label={t("common.settings")}
+        shortcut={SETTINGS_SHORTCUT}
+        className="shell-gear hover-accent"
+        aria-haspopup={getSettingsLauncher() ? "dialog" : "menu"}
+        aria-expanded={getSettingsLauncher() ? undefined : open}
         onClick={onGear}
-      >
-        <Icon name="gear" size={24} />
-      </div>
+      />
       {open ? (
-        <>
-          <div style={{ position: "fixed", inset: 0, zIndex: 790 }} onClick={close} />
-          <div className="menu-panel" role="menu" style={{ marginTop: 6 }}>
-            <div className="menu-label">语言 / Language</div>
-            <ChoiceRow checked={language === "zh"} onChoose={() => setLanguage("zh")}>
-              中文
-            </ChoiceRow>
-            <ChoiceRow checked={language === "en"} onChoose={() => setLanguage("en")}>
-              English
-            </ChoiceRow>
-            <div className="menu-sep" />
-            <div className="menu-label">{t("settings.theme")}</div>
-            {(["light", "dark"] as const).map((value) => (
-              <ChoiceRow
-                key={value}
-                checked={theme === value}
-                onChoose={() => themeStore.getState().setTheme(value)}
-              >
-                {t(value === "light" ? "settings.light" : "settings.dark")}
-              </ChoiceRow>
-            ))}
-            {showReviewStyle ? (
-              <>
-                <div className="menu-sep" />
-                <div className="menu-label">{t("settings.reviewStyle")}</div>
-                {STYLES.map(([value, key]) => (
-                  <ChoiceRow
-                    key={value}
-                    checked={style === value}
-                    onChoose={() => void settingsStore.getState().setStyle(value)}
-                  >
-                    {t(key)}
-                  </ChoiceRow>
-                ))}
-              </>
-            ) : null}
-            {showReviewStyle && cotSelectable ? (
-              <>
-                <div className="menu-sep" />
-                <div className="menu-label">{t("settings.showThinking")}</div>
-                {([true, false] as const).map((value) => (
-                  <ChoiceRow
-                    key={String(value)}
-                    checked={showThinking === value}
-                    onChoose={() => void settingsStore.getState().setShowThinking(value)}
-                  >
-                    {t(value ? "common.enable" : "common.disable")}
-                  </ChoiceRow>
-                ))}
-              </>
-            ) : null}
-            {hasPluginEntries ? <div className="menu-sep" /> : null}
-            {plugins.map((plugin) => (
-              <Fragment key={plugin.id}>
-                {(plugin.settings?.menuItems ?? []).map((item, index) => (
-                  <PluginItem key={index} item={item} close={close} />
-                ))}
-              </Fragment>
-            ))}
-            <SlotHost slot="settings-menu" />
-            <div className="menu-sep" />
-            <div className="menu-item" role="menuitem" onClick={openSettings}>
-              <span className="flex-1">{getSettingsPageLabel()}</span>
-              <Icon name="chevronRight" size={20} color="var(--muted-fg)" />
-            </div>
-          </div>
-        </>
+        <Menu
+          entries={entries}
+          anchor={gear}
+          label={t("common.settings")}
+          className="menu-panel"
+          style={{ marginTop: 6 }}
+          onClose={() => setOpen(false)}
+        />
       ) : null}
     </div>
   );

@@ -1,77 +1,80 @@
-import { cn } from "../../core/ui/cn";
-import { Icon } from "../../core/ui/Icon";
+import { useRef } from "react";
+import { IconButton } from "../../core/ui/IconButton";
+import { Menu, type MenuEntry } from "../../core/ui/Menu";
 import { iconSize } from "./counts";
 
 export type RowMenuItem =
   | { sep: true }
   | { sep?: false; label: string; icon?: string; disabled?: boolean; danger?: boolean; onClick: () => void };
 
-interface RowMenuProps {
+interface RowActionsProps {
   items: readonly RowMenuItem[];
+  open: boolean;
+  // The button's name: which row's actions these are.
+  label: string;
+  size: number;
+  // Whether Tab reaches the button: only the row that holds the tree's focus.
+  tabbable?: boolean;
+  onToggle: () => void;
   onClose: () => void;
 }
 
-// A row's drop-down: a see-through layer that closes it, and the entries
-// below the row's right end.
-export function RowMenu({ items, onClose }: RowMenuProps) {
-  return (
-    <>
-      <div
-        className="row-menu-mask"
-        onClick={(event) => {
-          event.stopPropagation();
-          onClose();
-        }}
-      />
-      <div className="menu-panel row-menu" role="menu" onClick={(event) => event.stopPropagation()}>
-        {items.map((item, index) =>
-          item.sep ? (
-            <div key={index} className="menu-sep" />
-          ) : (
-            <div
-              key={index}
-              role="menuitem"
-              aria-disabled={item.disabled || undefined}
-              className={cn("menu-item gap-2", item.danger && "text-destructive")}
-              style={item.disabled ? { opacity: 0.3, cursor: "default" } : undefined}
-              onClick={() => {
-                if (!item.disabled) item.onClick();
-              }}
-            >
-              {item.icon ? (
-                <Icon
-                  name={item.icon}
-                  size={iconSize(24)}
-                  color={item.danger ? "var(--destructive)" : "var(--muted-fg)"}
-                />
-              ) : null}
-              <span>{item.label}</span>
-            </div>
-          ),
-        )}
-      </div>
-    </>
+function menuEntries(items: readonly RowMenuItem[]): MenuEntry[] {
+  return items.map((item) =>
+    item.sep
+      ? { separator: true }
+      : {
+          label: item.label,
+          icon: item.icon,
+          iconSize: iconSize(24),
+          disabled: item.disabled,
+          danger: item.danger,
+          onSelect: item.onClick,
+        },
   );
 }
 
-interface MenuButtonProps {
-  size: number;
-  onClick: () => void;
-  label: string;
-}
-
-export function MenuButton({ size, onClick, label }: MenuButtonProps) {
+// A row's "⋯" button and its drop-down, below the row's right end.
+export function RowActions({
+  items,
+  open,
+  label,
+  size,
+  tabbable = true,
+  onToggle,
+  onClose,
+}: RowActionsProps) {
+  const button = useRef<HTMLButtonElement>(null);
   return (
-    <span
-      role="button"
-      aria-label={label}
-      className="row-more hover-accent rounded"
-      onClick={(event) => {
-        event.stopPropagation();
-        onClick();
-      }}
-    >
-      <Icon name="more" size={iconSize(size)} color="var(--muted-fg)" />
-    </span>
+    <>
+      <IconButton
+        ref={button}
+        icon="more"
+        size={iconSize(size)}
+        color="var(--muted-fg)"
+        label={label}
+        shortcut="Shift+F10"
+        className="row-more hover-accent rounded"
+        tabIndex={tabbable ? 0 : -1}
+        aria-haspopup="menu"
+        aria-expanded={open}
+        data-row-menu=""
+        onClick={(event) => {
+          event.stopPropagation();
+          onToggle();
+        }}
+      />
+      {open ? (
+        <Menu
+          entries={menuEntries(items)}
+          anchor={button}
+          label={label}
+          className="menu-panel row-menu"
+          itemClassName="menu-item gap-2"
+          maskClassName="row-menu-mask"
+          onClose={onClose}
+        />
+      ) : null}
+    </>
   );
 }

@@ -21,6 +21,8 @@ async function openSidebar(overrides: Partial<SidebarProps> = {}) {
   fakeRpc.responder = (action, payload) => {
     calls.push(action);
     if (action === "documents.reorderChapters" || action === "paragraphs.reorder") return undefined;
+    if (action === "chapters.create") return { id: "c3", title: payload.title };
+    if (action === "paragraphs.create") return { id: "c1p4", name: payload.name, currentDraftId: "" };
     return server.respond(action, payload);
   };
   await act(() => loadChapters(docId));
@@ -46,7 +48,8 @@ async function openSidebar(overrides: Partial<SidebarProps> = {}) {
 }
 
 const chapterRow = (title: string) => screen.getByText(title).closest(".chapter-row") as HTMLElement;
-const openMenu = (row: HTMLElement) => fireEvent.click(within(row).getByRole("button", { name: /menu/ }));
+const openMenu = (row: HTMLElement) =>
+  fireEvent.click(within(row).getByRole("button", { name: /Actions for|的操作/ }));
 
 beforeEach(() => fakeRpc.reset());
 
@@ -123,5 +126,123 @@ describe("sidebar", () => {
     expect(props.onSelectParagraph).toHaveBeenCalledWith("c1", "c1p2");
     fireEvent.click(screen.getByText(t("sidebar.fulltext")));
     expect(props.onSelectFullText).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("the chapters as a tree, by keyboard", () => {
+  const row = (name: string | RegExp) => screen.getByRole("treeitem", { name });
+  const press = (key: string, extra: object = {}) =>
+    act(() => {
+      fireEvent.keyDown(document.activeElement!, { key, ...extra });
+    });
+  const focusedRow = () => document.activeElement?.getAttribute("data-tree-key");
+
+  it("is one Tab stop named by its heading, its chapters closed", async () => {
+    await openSidebar();
+    expect(screen.getByRole("tree", { name: t("sidebar.chapters") })).toBeInTheDocument();
+    const chapters = screen.getAllByRole("treeitem");
+    expect(chapters.map((chapter) => [chapter.tabIndex, chapter.getAttribute("aria-expanded")])).toEqual([
+      [0, "false"],
+      [-1, "false"],
+    ]);
+    expect(row(/Chapter 1/)).toHaveAccessibleName(`Chapter 1 ${t("sidebar.wordCount", { n: 27 })}`);
+  });
+
+  it("walks the rows with the arrows: Right opens a chapter, Left closes it or goes up to it", async () => {
+    await openSidebar();
+    act(() => row(/Chapter 1/).focus());
+    await press("ArrowRight");
+    expect(row(/Chapter 1/)).toHaveAttribute("aria-expanded", "true");
+    expect(focusedRow()).toBe("c:c1");
+    await press("ArrowRight");
+    expect(focusedRow()).toBe("p:c1p1");
+    await press("ArrowDown");
+    await press("ArrowDown");
+    await press("ArrowDown");
+    expect(focusedRow()).toBe("add:c1");
+    await press("ArrowDown");
+    expect(focusedRow()).toBe("c:c2");
+    await press("Home");
+    await press("ArrowDown");
+    expect(focusedRow()).toBe("p:c1p1");
+    await press("ArrowLeft");
+    expect(focusedRow()).toBe("c:c1");
+    await press("ArrowLeft");
+    expect(row(/Chapter 1/)).toHaveAttribute("aria-expanded", "false");
+    await press("End");
+    expect(focusedRow()).toBe("c:c2");
+    // The row last focused is the one Tab comes back to.
+    expect(row(/Chapter 2/).tabIndex).toBe(0);
+  });
+
+  it("Enter opens what a row shows", async () => {
+    const { props } = await openSidebar();
+    act(() => row(/Chapter 1/).focus());
+    await press("Enter");
+    expect(props.onSelectChapter).toHaveBeenCalledWith("c1");
+    expect(row(/Chapter 1/)).toHaveAttribute("aria-expanded", "true");
+    await press("ArrowDown");
+    await press("ArrowDown");
+    await press("Enter");
+    expect(props.onSelectParagraph).toHaveBeenCalledWith("c1", "c1p2");
+  });
+
+  it("marks the paragraph being edited and the chapter shown", async () => {
+    await openSidebar({ selectedParagraphId: "c2p1", viewingFullText: false });
+    expect(await screen.findByRole("treeitem", { selected: true })).toHaveAttribute(
+      "data-tree-key",
+      "p:c2p1",
+    );
+    expect(row(/Chapter 2/)).toHaveAttribute("aria-expanded", "true");
+    expect(screen.getByRole("treeitem", { selected: true }).tabIndex).toBe(0);
+  });
+
+  it.each([
+    { key: "F2", shows: () => screen.getByRole("textbox", { name: t("sidebar.rename") }) },
+    {
+      key: "Delete",
+      shows: () => screen.getByText(t("sidebar.deleteChapterConfirm", { name: "Chapter 1" })),
+    },
+    { key: "F10", shiftKey: true, shows: () => screen.getByRole("menu") },
+  ])("$key on a chapter", async ({ key, shiftKey, shows }) => {
+    await openSidebar();
+    act(() => row(/Chapter 1/).focus());
+    await press(key, { shiftKey });
+    expect(shows()).toBeInTheDocument();
+  });
+
+  it("a chapter just created takes the focus; a paragraph just created is handed to the page", async () => {
+    const onParagraphCreated = vi.fn();
+    await openSidebar({ onParagraphCreated });
+    fireEvent.click(screen.getByRole("button", { name: `+ ${t("sidebar.newChapter")}` }));
+    const field = await screen.findByRole("textbox", { name: t("sidebar.newChapter") });
+    fireEvent.change(field, { target: { value: "第三章" } });
+    await act(async () => fireEvent.keyDown(field, { key: "Enter" }));
+    await vi.waitFor(() => expect(focusedRow()).toBe("c:c3"));
+
+    act(() => row(/Chapter 1/).focus());
+    await press("ArrowRight");
+    await press("End");
+    await press("ArrowUp");
+    await press("ArrowUp");
+    expect(focusedRow()).toBe("add:c1");
+    await press("Enter");
+    const name = await screen.findByRole("textbox", { name: t("sidebar.newParagraph") });
+    fireEvent.change(name, { target: { value: "结尾" } });
+    await act(async () => fireEvent.keyDown(name, { key: "Enter" }));
+    expect(onParagraphCreated).toHaveBeenCalledWith("c1", "c1p4");
+  });
+
+  it("Escape closes a new chapter's field and gives the focus back to its button", async () => {
+    await openSidebar();
+    fireEvent.click(screen.getByRole("button", { name: `+ ${t("sidebar.newChapter")}` }));
+    const field = await screen.findByRole("textbox", { name: t("sidebar.newChapter") });
+    act(() => field.focus());
+    fireEvent.keyDown(field, { key: "Escape" });
+    await vi.waitFor(() =>
+      expect(document.activeElement).toBe(
+        screen.getByRole("button", { name: `+ ${t("sidebar.newChapter")}` }),
+      ),
+    );
   });
 });

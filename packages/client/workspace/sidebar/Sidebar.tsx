@@ -1,4 +1,4 @@
-import { memo, useEffect, useMemo, useRef } from "react";
+import { memo, useEffect, useId, useMemo, useRef } from "react";
 import { useT, useLanguage } from "../../core/i18n/useT";
 import { SlotHost } from "../../core/plugins/SlotHost";
 import { Button } from "../../core/ui/Button";
@@ -6,6 +6,7 @@ import { cn } from "../../core/ui/cn";
 import { Dialog } from "../../core/ui/Dialog";
 import { getCurrentDraft } from "../../core/ui/drafts";
 import { Icon } from "../../core/ui/Icon";
+import { IconButton } from "../../core/ui/IconButton";
 import { Input } from "../../core/ui/Input";
 import { pageVariantStore } from "../../core/ui/pageVariant";
 import { useAttachmentStore } from "../../data/stores/AttachmentStore";
@@ -17,7 +18,7 @@ import { ChapterTree } from "./ChapterTree";
 import { iconSize, sidebarCounts, versionCount } from "./counts";
 import { CreateInput } from "./CreateInput";
 import { attachmentDisplayName } from "./names";
-import { MenuButton, RowMenu } from "./RowMenu";
+import { RowActions } from "./RowMenu";
 import { useSidebarState } from "./sidebarState";
 import { useSidebarLoads } from "./useSidebarLoads";
 import "./sidebar.css";
@@ -38,6 +39,9 @@ export interface SidebarProps {
   onSelectAttachment: (type: string) => void;
   onSelectFullText: () => void;
   onDocumentChange?: (doc: Document) => void;
+  onParagraphCreated?: (chapterId: string, paragraphId: string) => void;
+  // Offered in the title's menu when given.
+  onExport?: () => void;
 }
 
 const LOGO = "/static/images/assets/logo.png";
@@ -81,7 +85,14 @@ export const Sidebar = memo(function Sidebar(props: SidebarProps) {
     onSelectParagraph: props.onSelectParagraph,
     onSelectChapter: props.onSelectChapter,
     onDocumentChange: props.onDocumentChange,
+    onParagraphCreated: props.onParagraphCreated,
   });
+  const chaptersHeadingId = useId();
+  const root = useRef<HTMLDivElement>(null);
+  // Where the focus goes when what had it was deleted: the tree's row, else "+ New chapter…".
+  const treeRow = () =>
+    root.current?.querySelector('[role="treeitem"][tabindex="0"]') ??
+    root.current?.querySelector(".sidebar-chapters > .create-row");
 
   // The chapter of a newly selected paragraph opens.
   const lastSelected = useRef<string | null>(null);
@@ -100,29 +111,34 @@ export const Sidebar = memo(function Sidebar(props: SidebarProps) {
 
   const title = doc?.title || t("common.untitled");
   const deletion = ui.pendingDeletion;
+  const exportWork = () => {
+    actions.closeTitleMenu();
+    props.onExport?.();
+  };
 
   const brand = (
-    <div
-      className="sidebar-brand flex items-center gap-2 min-w-0"
-      role="button"
+    <button
+      type="button"
+      className="sidebar-brand icon-button flex items-center gap-2 min-w-0"
+      title={t("layout.backHome")}
       onClick={props.onNavigateHome}
     >
       <img src={LOGO} alt="" width={24} height={24} style={{ objectFit: "contain" }} />
       <span className="truncate">{t("brand.name")}</span>
-    </div>
+    </button>
   );
   const closeButton = (
-    <span
-      role="button"
-      aria-label="close sidebar"
+    <IconButton
+      icon="chevronLeft"
+      size={iconSize(28)}
+      color="var(--muted-fg)"
+      label={t("layout.closeSidebar")}
       className="sidebar-close hover-accent"
       onClick={(event) => {
         event.stopPropagation();
         pageVariantStore.getState().setSidebarOpen(false);
       }}
-    >
-      <Icon name="chevronLeft" size={iconSize(28)} color="var(--muted-fg)" />
-    </span>
+    />
   );
 
   const titleRow =
@@ -131,6 +147,7 @@ export const Sidebar = memo(function Sidebar(props: SidebarProps) {
         <Input
           className="text-sm sidebar-input flex-1"
           value={ui.titleEdit}
+          label={t("home.titleLabel")}
           focus
           onChange={actions.setTitleText}
           onEnter={actions.commitTitle}
@@ -139,6 +156,7 @@ export const Sidebar = memo(function Sidebar(props: SidebarProps) {
         <Button
           variant="ghost"
           size="icon"
+          aria-label={t("common.save")}
           onMouseDown={(event) => event.preventDefault()}
           onClick={actions.commitTitle}
         >
@@ -149,13 +167,19 @@ export const Sidebar = memo(function Sidebar(props: SidebarProps) {
       <div className="sidebar-row title-row relative">
         <Icon name="outline" size={iconSize(30)} color="var(--muted-fg)" />
         <span className="doc-title-text text-sm font-semibold text-muted truncate flex-1">{title}</span>
-        <MenuButton size={24} label="title menu" onClick={actions.toggleTitleMenu} />
-        {ui.titleMenuOpen ? (
-          <RowMenu
-            onClose={actions.closeTitleMenu}
-            items={[{ label: t("sidebar.rename"), icon: "edit", onClick: actions.startTitleEdit }]}
-          />
-        ) : null}
+        <RowActions
+          size={24}
+          label={t("sidebar.titleActions")}
+          open={ui.titleMenuOpen}
+          onToggle={actions.toggleTitleMenu}
+          onClose={actions.closeTitleMenu}
+          items={[
+            { label: t("sidebar.rename"), icon: "edit", onClick: actions.startTitleEdit },
+            ...(props.onExport
+              ? [{ label: t("common.export"), icon: "download" as const, onClick: exportWork }]
+              : []),
+          ]}
+        />
       </div>
     );
 
@@ -165,9 +189,11 @@ export const Sidebar = memo(function Sidebar(props: SidebarProps) {
       ? getCurrentDraft(draftsByAttachment[entry.type], record.currentDraftId)
       : undefined;
     return (
-      <div
+      <button
+        type="button"
         key={entry.type}
         data-attachment={entry.type}
+        aria-current={props.editingAttachmentId === entry.type ? "true" : undefined}
         className={cn(
           "sidebar-row sidebar-top-row attachment-row",
           props.editingAttachmentId === entry.type && "active-node",
@@ -179,12 +205,12 @@ export const Sidebar = memo(function Sidebar(props: SidebarProps) {
         {current ? (
           <span className="row-count">{t("sidebar.wordCount", { n: versionCount(current) })}</span>
         ) : null}
-      </div>
+      </button>
     );
   });
 
   return (
-    <div className="sidebar flex flex-col h-full">
+    <div ref={root} className="sidebar flex flex-col h-full">
       <SlotHost
         slot="sidepanel.head"
         defaults={
@@ -204,7 +230,9 @@ export const Sidebar = memo(function Sidebar(props: SidebarProps) {
           <div className="sidebar-body flex-1 min-h-0 overflow-y-auto">
             <div className="sidebar-top">
               {titleRow}
-              <div
+              <button
+                type="button"
+                aria-current={props.viewingFullText ? "true" : undefined}
                 className={cn(
                   "sidebar-row sidebar-top-row fulltext-row",
                   props.viewingFullText && "active-node",
@@ -216,31 +244,27 @@ export const Sidebar = memo(function Sidebar(props: SidebarProps) {
                 {counts.loaded ? (
                   <span className="row-count">{t("sidebar.fulltextCount", { n: counts.total })}</span>
                 ) : null}
-              </div>
+              </button>
               {props.onOpenGoals ? (
-                <div
+                <button
+                  type="button"
+                  aria-haspopup="dialog"
                   className="sidebar-row sidebar-top-row goals-row"
-                  role="button"
-                  tabIndex={0}
                   onClick={props.onOpenGoals}
-                  onKeyDown={(event) => {
-                    if (event.key !== "Enter" && event.key !== " ") return;
-                    event.preventDefault();
-                    props.onOpenGoals?.();
-                  }}
                 >
                   <Icon name="goal" size={iconSize(28)} color="var(--muted-fg)" />
                   <span className="flex-1">{t("goals.open")}</span>
-                </div>
+                </button>
               ) : null}
               {attachmentRows}
             </div>
             <div className="sidebar-chapters">
-              <div className="sidebar-chapters-head flex items-center gap-2">
+              <h2 className="sidebar-chapters-head flex items-center gap-2">
                 <Icon name="outline" size={iconSize(28)} color="var(--muted-fg)" />
-                <span>{t("sidebar.chapters")}</span>
-              </div>
+                <span id={chaptersHeadingId}>{t("sidebar.chapters")}</span>
+              </h2>
               <ChapterTree
+                labelledBy={chaptersHeadingId}
                 chapters={chapters}
                 paragraphsByChapter={paragraphsByChapter}
                 counts={counts}
@@ -258,6 +282,7 @@ export const Sidebar = memo(function Sidebar(props: SidebarProps) {
                 onText={actions.setNewChapterText}
                 onCreate={actions.createChapter}
                 onLeave={actions.leaveNewChapter}
+                onCancel={actions.closeNewChapter}
               />
             </div>
           </div>
@@ -273,7 +298,12 @@ export const Sidebar = memo(function Sidebar(props: SidebarProps) {
           </div>
         }
       />
-      <Dialog open={deletion !== null} title={t("common.delete")} onClose={actions.cancelDelete}>
+      <Dialog
+        open={deletion !== null}
+        title={t("common.delete")}
+        onClose={actions.cancelDelete}
+        returnFocus={treeRow}
+      >
         <p style={{ margin: "8px 0 16px" }}>
           {deletion
             ? t(

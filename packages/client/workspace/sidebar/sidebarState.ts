@@ -31,6 +31,10 @@ export interface SidebarUiState {
   creatingChapter: boolean;
   creatingParagraph: boolean;
   deleting: boolean;
+  // The tree row that Tab reaches (the tree is one Tab stop), and a row to
+  // focus as soon as it is drawn (a chapter just created).
+  focusKey: string | null;
+  pendingFocus: string | null;
 }
 
 export interface SidebarInputs {
@@ -41,7 +45,14 @@ export interface SidebarInputs {
   onSelectParagraph: (chapterId: string, paragraphId: string) => void;
   onSelectChapter: (chapterId: string) => void;
   onDocumentChange?: (doc: Document) => void;
+  // A paragraph just created: the page opens it for writing.
+  onParagraphCreated?: (chapterId: string, paragraphId: string) => void;
 }
+
+// The keys of the tree's rows.
+export const chapterKey = (chapterId: string) => `c:${chapterId}`;
+export const paragraphKey = (paragraphId: string) => `p:${paragraphId}`;
+export const addParagraphKey = (chapterId: string) => `add:${chapterId}`;
 
 // A field left for another control closes after this grace, so a click on
 // its own button still lands.
@@ -71,6 +82,8 @@ export function useSidebarState(inputs: SidebarInputs) {
   const [creatingChapter, setCreatingChapter] = useState(false);
   const [creatingParagraph, setCreatingParagraph] = useState(false);
   const [deleting, setDeleting] = useState(false);
+  const [focusKey, setFocusKey] = useState<string | null>(null);
+  const [pendingFocus, setPendingFocus] = useState<string | null>(null);
 
   // What the handlers read: the latest values, so each handler is made once.
   const ui: SidebarUiState = {
@@ -86,6 +99,8 @@ export function useSidebarState(inputs: SidebarInputs) {
     creatingChapter,
     creatingParagraph,
     deleting,
+    focusKey,
+    pendingFocus,
   };
   const latest = useRef({ ui, inputs });
   useLayoutEffect(() => {
@@ -206,8 +221,10 @@ export function useSidebarState(inputs: SidebarInputs) {
         busy.current.paragraph = true;
         setCreatingParagraph(true);
         try {
-          await createParagraph(current.docId, chapterId, name);
+          const created = await createParagraph(current.docId, chapterId, name);
           setNewParagraph((open) => (open?.chapterId === chapterId ? null : open));
+          setFocusKey(paragraphKey(created.id));
+          current.onParagraphCreated?.(chapterId, created.id);
         } finally {
           busy.current.paragraph = false;
           setCreatingParagraph(false);
@@ -225,13 +242,19 @@ export function useSidebarState(inputs: SidebarInputs) {
         busy.current.chapter = true;
         setCreatingChapter(true);
         try {
-          await createChapter(current.docId, title);
+          const created = await createChapter(current.docId, title);
           setNewChapter(null);
+          setFocusKey(chapterKey(created.id));
+          setPendingFocus(chapterKey(created.id));
         } finally {
           busy.current.chapter = false;
           setCreatingChapter(false);
         }
       },
+      setFocusKey: (key: string) => setFocusKey(key),
+      focusDone: () => setPendingFocus(null),
+      closeNewParagraph: () => setNewParagraph(null),
+      closeNewChapter: () => setNewChapter(null),
       askDelete: (deletion: PendingDeletion) => setPendingDeletion(deletion),
       cancelDelete: () => setPendingDeletion(null),
       confirmDelete: async () => {

@@ -1,4 +1,4 @@
-import { exportFileName } from "./exportDocument";
+import { exportFileName } from "./downloadDocument";
 
 describe("exportFileName", () => {
   it.each([
@@ -21,5 +21,13 @@ describe("exportFileName", () => {
     ["a broken escape: the title", `attachment; filename*=UTF-8''%E9%95.md`, "长夜", "长夜.md"],
   ])("%s", (_case, header, title, expected) => {
     expect(exportFileName(header, title)).toBe(expected);
+  });
+
+  it.each([
+    [".docx", "长夜.docx"],
+    [".epub", "长夜.epub"],
+    [".txt", "长夜.txt"],
+  ])("without the server's name, the title takes the format's extension %s", (extension, expected) => {
+    expect(exportFileName(null, "长夜", extension)).toBe(expected);
   });
 });
