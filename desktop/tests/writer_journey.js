@@ -54,7 +54,7 @@
   }
 
   async function closeSettings(dialog) {
-    click($("[aria-label=close]", dialog));
+    click($("[data-dialog-close]", dialog));
     await until("the settings dialog to close", () => !$(".settings-dialog"));
   }
 
@@ -237,7 +237,7 @@
       "the quick model for the follow-up; the saved settings show again",
     );
     dialog = await openSettings(async () =>
-      click($(".shell-head [aria-label=settings]", editor())),
+      click($(".shell-head .shell-gear", editor())),
     );
     api = $("[data-section=api]", dialog);
     const shownSettings = {
@@ -270,12 +270,14 @@
         withText(".md-content li", config.quickAnswer, turns[1])
       );
     });
-    await until("the send button back", () => $(".ai-panel [aria-label=send]"));
+    await until("the send button back", () =>
+      $(".ai-panel .ai-send[aria-keyshortcuts]"),
+    );
     await shot("06-follow-up");
 
     await step("English and the dark theme");
     dialog = await openSettings(async () =>
-      click($(".shell-head [aria-label=settings]", editor())),
+      click($(".shell-head .shell-gear", editor())),
     );
     click(exactly(".dlg-pref-chip", "English", dialog));
     await until("the page in English", () =>
@@ -307,6 +309,16 @@
     click(
       await until("the export entry", () =>
         exactly(".doc-menu-item", "Export"),
+      ),
+    );
+    click(
+      await until("the dialog's Markdown choice", () =>
+        $(".export-dialog input[value=markdown]"),
+      ),
+    );
+    click(
+      await until("the export dialog's button", () =>
+        exactly(".export-dialog .dialog-actions button", "Export"),
       ),
     );
     const exported = await say(`wait file ${config.title}.md`);

@@ -168,12 +168,25 @@ describe("importing files as writers have them", () => {
     const { page, close } = await openList();
     try {
       await fillForm(page, "长篇手稿");
-      const status = page.getByRole("status").filter({ hasText: /正在拆分章节并保存 [\d,]+ 字/ });
-      await Promise.all([
-        status.waitFor(),
-        chooseFile(page, { name: "长篇.txt", mimeType: "text/plain", buffer: Buffer.from(text) }),
-      ]);
+      // The save itself may take less than a frame of polling: every text the
+      // page's status regions show is recorded as it appears.
+      await page.evaluate(() => {
+        const said = [];
+        window.__statusSaid = said;
+        new MutationObserver(() => {
+          for (const region of document.querySelectorAll('[role="status"]')) {
+            const text = region.textContent.trim();
+            if (text && said[said.length - 1] !== text) said.push(text);
+          }
+        }).observe(document.body, { subtree: true, childList: true, characterData: true });
+      });
+      await chooseFile(page, { name: "长篇.txt", mimeType: "text/plain", buffer: Buffer.from(text) });
       const docId = await landInEditor(page);
+      const said = await page.evaluate(() => window.__statusSaid);
+      assert.ok(
+        said.some((line) => /^正在拆分章节并保存 1,5\d\d,\d{3} 字/.test(line)),
+        `the import said: ${JSON.stringify(said)}`,
+      );
       const imported = await outline(docId);
       assert.deepEqual(
         imported.map((chapter) => chapter.title),
@@ -256,7 +269,7 @@ describe("exporting a work", () => {
     const { page } = opened;
     try {
       await page.locator(".sidebar").waitFor();
-      await page.getByRole("button", { name: "title menu" }).click();
+      await page.getByRole("button", { name: "作品标题的操作" }).click();
       await page.getByRole("menuitem", { name: /导出/ }).click();
       const dialog = page.getByRole("dialog");
       await dialog.getByRole("radio", { name: /Markdown/ }).check();

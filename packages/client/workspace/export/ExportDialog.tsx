@@ -122,7 +122,12 @@ function ExportChoices({
       </label>
       <label className="export-author">
         <span className="export-legend">{t("export.author")}</span>
-        <Input value={author} placeholder={t("export.authorPlaceholder")} onChange={setAuthor} />
+        <Input
+          label={t("export.author")}
+          value={author}
+          placeholder={t("export.authorPlaceholder")}
+          onChange={setAuthor}
+        />
         <span className="export-format-hint">{t("export.authorHint")}</span>
       </label>
       {unsavedChanges ? (
