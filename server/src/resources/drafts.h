@@ -46,6 +46,9 @@ std::optional<std::string> version_content(Store& s, const VersionTable& t, cons
 // version's, else "". An SQL value for a query over the owner table named
 // `alias`; the version table stays this module's.
 std::string owner_text_sql(const VersionTable& t, const char* alias);
+// The word_count of that text for a paragraph, from the count each version
+// keeps since it was saved.
+std::string paragraph_words_sql(const char* alias);
 
 inline void require_paragraph_draft(Store& s, const std::string& paragraph_id, const std::string& draft_id) {
   require_version(s, kParagraphVersions, paragraph_id, draft_id);

@@ -10,8 +10,8 @@ namespace {
 constexpr int64_t kMaxDays = 366;
 
 int64_t document_word_count(Store& s, const std::string& doc_id) {
-  auto st = s.db.prepare("SELECT COALESCE(SUM(word_count(" + owner_text_sql(kParagraphVersions, "p") +
-                         ")), 0) FROM paragraphs p JOIN chapters c ON c.id = p.chapter_id WHERE c.document_id = ?");
+  auto st = s.db.prepare("SELECT COALESCE(SUM(" + paragraph_words_sql("p") +
+                         "), 0) FROM paragraphs p JOIN chapters c ON c.id = p.chapter_id WHERE c.document_id = ?");
   st.bind(1, doc_id);
   st.step();
   return st.integer(0);
@@ -41,10 +41,10 @@ ORDER BY window_days.day)sql");
 
 }  // namespace
 
-void record_word_change(Store& s, const std::string& doc_id, size_t before, size_t after) {
+void record_word_change(Store& s, const std::string& doc_id, int64_t before, int64_t after) {
   if (before == after) return;
-  auto added = static_cast<int64_t>(after > before ? after - before : 0);
-  auto removed = static_cast<int64_t>(before > after ? before - after : 0);
+  int64_t added = after > before ? after - before : 0;
+  int64_t removed = before > after ? before - after : 0;
   s.db.prepare("INSERT INTO word_changes (document_id, added, removed, time_created) VALUES (?, ?, ?, ?)")
       .bind(1, doc_id)
       .bind(2, added)
@@ -65,12 +65,18 @@ json document_stats(Store& s, const std::string& doc_id, int64_t days) {
               {"today", today}};
 }
 
-size_t chapter_word_count(Store& s, const std::string& chapter_id) {
-  auto st = s.db.prepare("SELECT COALESCE(SUM(word_count(" + owner_text_sql(kParagraphVersions, "p") +
-                         ")), 0) FROM paragraphs p WHERE p.chapter_id = ?");
+int64_t chapter_word_count(Store& s, const std::string& chapter_id) {
+  auto st = s.db.prepare("SELECT COALESCE(SUM(" + paragraph_words_sql("p") +
+                         "), 0) FROM paragraphs p WHERE p.chapter_id = ?");
   st.bind(1, chapter_id);
   st.step();
-  return static_cast<size_t>(st.integer(0));
+  return st.integer(0);
+}
+
+int64_t paragraph_word_count(Store& s, const std::string& paragraph_id) {
+  auto st = s.db.prepare("SELECT " + paragraph_words_sql("p") + " FROM paragraphs p WHERE p.id = ?");
+  st.bind(1, paragraph_id);
+  return st.step() ? st.integer(0) : 0;
 }
 
 }  // namespace lectorin

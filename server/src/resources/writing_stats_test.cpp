@@ -203,5 +203,52 @@ TEST_F(WritingStatsTest, RefusesWindowsOutOfRangeAndUnknownDocuments) {
   EXPECT_EQ(code_of([&] { document_stats(s_, "missing", 30); }), err::kNotFound);
 }
 
+// A database kept before the writing figures existed: what its versions say
+// was written each day is there once it is opened, and the saves after it
+// are compared with the counts the migration kept.
+TEST(WritingStatsHistory, IsFilledInFromTheVersionsOfAnOlderDatabase) {
+  TimeZone zone("UTC0");
+  TempDir dir;
+  Database db{dir.path() / "older.db"};
+  migrate_to(db, 1);
+  db.exec(R"sql(
+INSERT INTO documents (id, title, template_id, time_created, time_updated) VALUES
+  ('book', '书', 'novel', '2026-03-01T01:00:00.000Z', '2026-03-03T09:00:00.000Z'),
+  ('other', '别的书', 'novel', '2026-03-01T01:00:00.000Z', '2026-03-02T09:00:00.000Z');
+INSERT INTO chapters (id, document_id, title, position, time_created) VALUES
+  ('c1', 'book', '第一章', 0, '2026-03-01T01:00:00.000Z'),
+  ('c2', 'other', '第一章', 0, '2026-03-01T01:00:00.000Z');
+INSERT INTO paragraphs (id, chapter_id, position, current_draft_id, time_created) VALUES
+  ('p1', 'c1', 0, 'v2', '2026-03-01T01:00:00.000Z'),
+  ('p2', 'c1', 1, '', '2026-03-03T01:00:00.000Z'),
+  ('q1', 'c2', 0, 'w1', '2026-03-01T01:00:00.000Z');
+INSERT INTO paragraph_drafts (id, paragraph_id, content, time_created) VALUES
+  ('v1', 'p1', '一二三四五', '2026-03-01T02:00:00.000Z'),
+  ('v2', 'p1', '一二三四五六七', '2026-03-02T02:00:00.000Z'),
+  ('v3', 'p1', '一二三', '2026-03-02T03:00:00.000Z'),
+  ('v4', 'p2', 'hello world', '2026-03-03T02:00:00.000Z'),
+  ('v5', 'p2', 'goodbye world', '2026-03-03T03:00:00.000Z'),
+  ('w1', 'q1', '别的书的字不算', '2026-03-02T02:00:00.000Z');
+INSERT INTO attachments (id, document_id, type, current_draft_id, time_created) VALUES
+  ('a1', 'book', 'outline', 'o1', '2026-03-02T01:00:00.000Z');
+INSERT INTO attachment_drafts (id, attachment_id, content, time_created) VALUES
+  ('o1', 'a1', '大纲不算在内', '2026-03-02T01:00:00.000Z');
+)sql");
+
+  migrate(db);
+  int64_t now_ms = epoch_ms("2026-03-03T12:00:00");
+  ClockIds clock{[&now_ms] { return now_ms; }};
+  Store s{db, clock};
+  json figures = document_stats(s, "book", 3);
+  EXPECT_EQ(days_of(figures), (std::vector<Day>{{"2026-03-01", 5, 0}, {"2026-03-02", 2, 4}, {"2026-03-03", 2, 0}}));
+  EXPECT_EQ(figures["total"], 9);  // the chosen 7 of p1, and p2's newest 2
+  EXPECT_EQ(figures["today"], 2);
+
+  // Compared with the chosen version, not the newest one saved.
+  create_version(s, kParagraphVersions, "book", "p1", "一二三四五六七八");
+  EXPECT_EQ(document_stats(s, "book", 1)["perDay"][0], (json{{"date", "2026-03-03"}, {"added", 3}, {"removed", 0}}));
+  EXPECT_EQ(document_stats(s, "book", 1)["total"], 10);
+}
+
 }  // namespace
 }  // namespace lectorin
