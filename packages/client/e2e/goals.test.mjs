@@ -120,6 +120,25 @@ describe("writing goals and focus mode", () => {
     }
   });
 
+  it("opens a work's goals from its card on the home page", async () => {
+    const ids = await createParagraph(server, "Low Tide", ["The tide went out."]);
+    const { page, context, problems } = await openPage(browser, `${server.url}/`, { locale: "en-US" });
+    try {
+      const card = page.locator(".doc-card", { has: page.locator(".doc-title", { hasText: "Low Tide" }) });
+      await card.locator(".doc-more").click();
+      await page.locator(".doc-menu").getByRole("menuitem", { name: "Writing goals" }).click();
+      const dialog = page.getByRole("dialog", { name: "Writing goals" });
+      await dialog.waitFor();
+      assert.ok(page.url().includes(encodeURIComponent(ids.docId)), page.url());
+      await dialog.getByTestId("goals-total").filter({ hasText: "4 words" }).waitFor();
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached" });
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+
   it("keeps the typewriter's line near the middle while typing", async () => {
     const many = Array.from({ length: 80 }, (_, i) => `第${i + 1}行`).join("\n");
     const ids = await createParagraph(server, "长卷", [many]);

@@ -40,7 +40,9 @@ const DEFAULT_TEMPLATE = "novel";
 export function DocumentEditPage() {
   const t = useT();
   const language = useLanguage();
-  const docId = usePageQuery().docId ?? "";
+  const query = usePageQuery();
+  const docId = query.docId ?? "";
+  const openPanel = query.panel;
   const [doc, setDoc] = useState<Document | null>(null);
   const [autoSubmit, setAutoSubmit] = useState(false);
   const [exportOpen, setExportOpen] = useState(false);
@@ -66,11 +68,13 @@ export function DocumentEditPage() {
   useEffect(() => {
     if (!docId) return;
     const stop = watchWritingStats(docId);
+    // The document card's "Writing goals" opens the work with its goals.
+    if (openPanel === "goals") openGoalsPanel();
     return () => {
       stop();
       closeGoalsPanel();
     };
-  }, [docId]);
+  }, [docId, openPanel]);
 
   const focusOn = useFocus((state) => state.on);
   useEffect(() => listenForFocusKeys(), []);
