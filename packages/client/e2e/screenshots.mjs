@@ -212,7 +212,7 @@ try {
       .locator(".import-textarea")
       .fill("第一章 出发\n\n" + "江上起了薄雾，渡口的灯一盏一盏亮起来。".repeat(5000));
     await page.locator(".dialog-actions .btn-primary").click();
-    await page.getByRole("status").waitFor();
+    await page.locator(".import-progress[role=status]").waitFor();
   };
   for (const [name, options] of [
     ["light", {}],
