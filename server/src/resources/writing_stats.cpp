@@ -9,10 +9,11 @@ namespace {
 
 constexpr int64_t kMaxDays = 366;
 
-int64_t document_word_count(Store& s, const std::string& doc_id) {
-  auto st = s.db.prepare("SELECT COALESCE(SUM(" + paragraph_words_sql("p") +
-                         "), 0) FROM paragraphs p JOIN chapters c ON c.id = p.chapter_id WHERE c.document_id = ?");
-  st.bind(1, doc_id);
+// The count of the current texts of the paragraphs `p` that `from_where`
+// picks by one id.
+int64_t paragraphs_word_count(Store& s, const char* from_where, const std::string& id) {
+  auto st = s.db.prepare("SELECT COALESCE(SUM(" + paragraph_words_sql("p") + "), 0) " + from_where);
+  st.bind(1, id);
   st.step();
   return st.integer(0);
 }
@@ -58,7 +59,9 @@ json document_stats(Store& s, const std::string& doc_id, int64_t days) {
   json document = get_document(s, doc_id);
   json days_list = per_day(s, doc_id, s.clock.now(), days);
   int64_t today = days_list.back()["added"];
-  return json{{"total", document_word_count(s, doc_id)},
+  int64_t total = paragraphs_word_count(
+      s, "FROM paragraphs p JOIN chapters c ON c.id = p.chapter_id WHERE c.document_id = ?", doc_id);
+  return json{{"total", total},
               {"perDay", std::move(days_list)},
               {"target", document["target"]},
               {"deadline", document["deadline"]},
@@ -66,17 +69,11 @@ json document_stats(Store& s, const std::string& doc_id, int64_t days) {
 }
 
 int64_t chapter_word_count(Store& s, const std::string& chapter_id) {
-  auto st = s.db.prepare("SELECT COALESCE(SUM(" + paragraph_words_sql("p") +
-                         "), 0) FROM paragraphs p WHERE p.chapter_id = ?");
-  st.bind(1, chapter_id);
-  st.step();
-  return st.integer(0);
+  return paragraphs_word_count(s, "FROM paragraphs p WHERE p.chapter_id = ?", chapter_id);
 }
 
 int64_t paragraph_word_count(Store& s, const std::string& paragraph_id) {
-  auto st = s.db.prepare("SELECT " + paragraph_words_sql("p") + " FROM paragraphs p WHERE p.id = ?");
-  st.bind(1, paragraph_id);
-  return st.step() ? st.integer(0) : 0;
+  return paragraphs_word_count(s, "FROM paragraphs p WHERE p.id = ?", paragraph_id);
 }
 
 }  // namespace lectorin
