@@ -48,6 +48,12 @@ const sandboxed = `<script>
 
 window.addEventListener('lectorin:go-home', () => report('event lectorin:go-home'));
 window.addEventListener('lectorin:open-settings', () => report('event lectorin:open-settings'));
+// Full screen, as focus mode asks for it: the height before, and each new one.
+window.addEventListener('keydown', (event) => {
+  if (event.key !== 'F11') return;
+  report('height ' + window.innerHeight).then(() => document.documentElement.requestFullscreen()).catch(() => {});
+});
+window.addEventListener('resize', () => report('resized ' + window.innerHeight));
 
 (async () => {
   await report('loaded shell=' + typeof window.lectorinShell);

@@ -2,7 +2,8 @@
 // A and AA rules, in both languages and both themes: the home page, the
 // editor with versions, a version tab's menu, the comparison of two versions
 // (inline and side by side), the find bar and the work search with their hits,
-// the replace preview, the settings dialog and the AI panel with an answer.
+// the replace preview, the writing goals panel, focus mode, the settings dialog
+// and the AI panel with an answer.
 // Each also has the page's language, its landmarks and one first-level heading.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
@@ -158,6 +159,26 @@ const SCREENS = [
       await searchWork(page);
       await page.getByRole("button", { name: texts.replaceAll, exact: true }).click();
       await page.locator(".replace-preview-row").first().waitFor();
+      },
+    },
+    {
+    name: "the writing goals panel",
+    address: () => editorAddress,
+    landmarks: ["navigation", "main", "complementary", "banner"],
+    show: async (page) => {
+      await openParagraph(page);
+      await page.locator(".goals-row").click();
+      await page.locator(".goals-chart-svg").waitFor();
+    },
+  },
+  {
+    name: "focus mode",
+    address: () => editorAddress,
+    landmarks: ["main"],
+    show: async (page) => {
+      await openParagraph(page);
+      await page.keyboard.press("F11");
+      await page.locator("[data-focus-mode] textarea").waitFor();
     },
   },
   {

@@ -5,6 +5,8 @@
 #include "errors/api_error.h"
 #include "resources/conversations.h"
 #include "resources/documents.h"
+#include "resources/writing_stats.h"
+#include "text/word_count.h"
 
 namespace lectorin {
 namespace {
@@ -35,6 +37,15 @@ void set_current(Store& s, const VersionTable& t, const std::string& owner_id, c
       .run();
 }
 
+// The current version's `value`, else the newest version's, else `none`.
+std::string current_version_sql(const VersionTable& t, const char* alias, const std::string& value, const char* none) {
+  std::string drafts = t.drafts;
+  std::string owner = alias;
+  return "COALESCE((SELECT " + value + " FROM " + drafts + " WHERE id = " + owner + ".current_draft_id), " +
+         "(SELECT " + value + " FROM " + drafts + " WHERE " + t.owner_column + " = " + owner +
+         ".id ORDER BY time_created DESC, rowid DESC LIMIT 1), " + none + ")";
+}
+
 json version_by_id(Store& s, const VersionTable& t, const std::string& draft_id) {
   auto st = s.db.prepare(sql("SELECT id, content, time_created FROM ", t.drafts, " WHERE id = ?"));
   st.bind(1, draft_id);
@@ -44,10 +55,7 @@ json version_by_id(Store& s, const VersionTable& t, const std::string& draft_id)
 
 // The id of the version that is an owner's text: its current one, else its newest.
 std::string text_version_id_sql(const VersionTable& t, const char* alias) {
-  std::string drafts = t.drafts;
-  std::string owner = alias;
-  return "COALESCE((SELECT id FROM " + drafts + " WHERE id = " + owner + ".current_draft_id), (SELECT id FROM " +
-         drafts + " WHERE " + t.owner_column + " = " + owner + ".id ORDER BY time_created DESC, rowid DESC LIMIT 1))";
+  return current_version_sql(t, alias, "id", "NULL");
 }
 
 }  // namespace
@@ -81,6 +89,8 @@ json list_versions(Store& s, const VersionTable& t, const std::string& owner_id,
 
 json create_version(Store& s, const VersionTable& t, const std::string& doc_id, const std::string& owner_id,
                     const std::string& content) {
+  auto words = static_cast<int64_t>(word_count(content));
+  if (t.counts_words) record_word_change(s, doc_id, paragraph_word_count(s, owner_id), words);
   std::string id = s.clock.new_id();
   s.db.prepare(sql("INSERT INTO ", t.drafts, " (id, ", t.owner_column, ", content, time_created) VALUES (?, ?, ?, ?)"))
       .bind(1, id)
@@ -88,6 +98,9 @@ json create_version(Store& s, const VersionTable& t, const std::string& doc_id, 
       .bind(3, content)
       .bind(4, s.clock.now())
       .run();
+  // A paragraph's version keeps its count, so that totals never count texts.
+  if (t.counts_words)
+    s.db.prepare("UPDATE paragraph_drafts SET words = ? WHERE id = ?").bind(1, words).bind(2, id).run();
   set_current(s, t, owner_id, id);
   touch_document(s, doc_id);
   return version_by_id(s, t, id);
@@ -112,8 +125,7 @@ void require_version(Store& s, const VersionTable& t, const std::string& owner_i
 }
 
 std::string owner_text_sql(const VersionTable& t, const char* alias) {
-  return "COALESCE((SELECT content FROM " + std::string(t.drafts) + " WHERE id = " + text_version_id_sql(t, alias) +
-         "), '')";
+  return current_version_sql(t, alias, "content", "''");
 }
 
 std::string versions_join_sql(const VersionTable& t, const char* alias, VersionScope scope) {
@@ -126,6 +138,10 @@ bool version_exists(Store& s, const VersionTable& t, const std::string& draft_id
   auto st = s.db.prepare(sql("SELECT 1 FROM ", t.drafts, " WHERE id = ?"));
   st.bind(1, draft_id);
   return st.step();
+}
+
+std::string paragraph_words_sql(const char* alias) {
+  return current_version_sql(kParagraphVersions, alias, "COALESCE(words, word_count(content))", "0");
 }
 
 std::optional<std::string> version_content(Store& s, const VersionTable& t, const std::string& draft_id) {

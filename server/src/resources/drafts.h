@@ -14,10 +14,11 @@ struct VersionTable {
   const char* owner_column;  // its column naming the owner
   const char* owners;        // the owner table, with a current_draft_id column
   size_t text_limit;         // the longest version, in UTF-16 code units as the editor counts
+  bool counts_words;         // whether saves change the document's writing figures
 };
 
-inline constexpr VersionTable kParagraphVersions{"paragraph_drafts", "paragraph_id", "paragraphs", 100000};
-inline constexpr VersionTable kAttachmentVersions{"attachment_drafts", "attachment_id", "attachments", 200000};
+inline constexpr VersionTable kParagraphVersions{"paragraph_drafts", "paragraph_id", "paragraphs", 100000, true};
+inline constexpr VersionTable kAttachmentVersions{"attachment_drafts", "attachment_id", "attachments", 200000, false};
 
 // Which versions a reading of a document's texts takes: the one that is each
 // owner's text (see owner_text_sql), or every stored version.
@@ -41,7 +42,9 @@ std::vector<std::string> first_page_ids(const std::vector<std::string>& newest_f
                                         size_t limit);
 
 json list_versions(Store& s, const VersionTable& t, const std::string& owner_id, std::optional<int64_t> limit);
-// Saves a new version of an owner in the document and makes it current.
+// Saves a new version of an owner in the document and makes it current. A
+// paragraph's save is compared with the version current before it, for the
+// writing figures.
 json create_version(Store& s, const VersionTable& t, const std::string& doc_id, const std::string& owner_id,
                     const std::string& content);
 // Deletes a version; when it was current, the newest remaining one becomes
@@ -62,6 +65,9 @@ std::string owner_text_sql(const VersionTable& t, const char* alias);
 std::string versions_join_sql(const VersionTable& t, const char* alias, VersionScope scope);
 // Whether any owner has a version with that id.
 bool version_exists(Store& s, const VersionTable& t, const std::string& draft_id);
+// The word_count of that text for a paragraph, from the count each version
+// keeps since it was saved.
+std::string paragraph_words_sql(const char* alias);
 
 inline void require_paragraph_draft(Store& s, const std::string& paragraph_id, const std::string& draft_id) {
   require_version(s, kParagraphVersions, paragraph_id, draft_id);
