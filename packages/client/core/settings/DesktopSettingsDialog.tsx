@@ -7,8 +7,9 @@ import { cn } from "../ui/cn";
 import { Dialog } from "../ui/Dialog";
 import { useTheme } from "../ui/hooks";
 import { themeStore, type Theme } from "../ui/theme";
+import { Button } from "../ui/Button";
 import { useSettingsDialogStore } from "./hooks";
-import { settingsDialogStore } from "./settingsDialogStore";
+import { closeSettingsDialog, keepEditingSettings, requestCloseSettingsDialog } from "./settingsDialogStore";
 
 interface ChoiceProps<V extends string> {
   label: string;
@@ -55,16 +56,21 @@ const LANGUAGES: readonly (readonly [Language, string, string])[] = [
 export function DesktopSettingsDialog() {
   const t = useT();
   const open = useSettingsDialogStore((state) => state.open);
+  const confirmingClose = useSettingsDialogStore((state) => state.confirmingClose);
   const language = useLanguage();
   const theme = useTheme();
-  const close = () => settingsDialogStore.getState().setOpen(false);
   const themes: readonly (readonly [Theme, string])[] = [
     ["light", t("settings.light")],
     ["dark", t("settings.dark")],
   ];
 
   return (
-    <Dialog open={open} title={getSettingsPageLabel()} onClose={close} className="settings-dialog">
+    <Dialog
+      open={open}
+      title={getSettingsPageLabel()}
+      onClose={requestCloseSettingsDialog}
+      className="settings-dialog"
+    >
       <div className="settings-dialog-body">
         <div className="settings-section" data-section="appearance">
           <div className="settings-section-title">{t("settings.appearance")}</div>
@@ -86,6 +92,17 @@ export function DesktopSettingsDialog() {
         </div>
         <SlotHost slot="settings.body" />
       </div>
+      <Dialog open={confirmingClose} title={t("settings.unsavedTitle")} onClose={keepEditingSettings}>
+        <p style={{ margin: "8px 0 16px" }}>{t("settings.unsavedText")}</p>
+        <div className="flex justify-end gap-2">
+          <Button variant="ghost" size="sm" onClick={keepEditingSettings} data-autofocus>
+            {t("settings.keepEditing")}
+          </Button>
+          <Button variant="destructive" size="sm" onClick={closeSettingsDialog}>
+            {t("settings.discardAndClose")}
+          </Button>
+        </div>
+      </Dialog>
     </Dialog>
   );
 }

@@ -124,6 +124,10 @@ export const en: Record<MessageKey, string> = {
   "settings.apiConfig": "API Config",
   "settings.advanced": "Advanced Settings",
   "settings.showThinking": "Show thinking (CoT)",
+  "settings.unsavedTitle": "AI settings not saved",
+  "settings.unsavedText": "The AI service settings you entered are not saved yet; closing drops them.",
+  "settings.keepEditing": "Keep editing",
+  "settings.discardAndClose": "Close without saving",
   "settings.dataDir": "Data Directory",
   "settings.dataDirHint":
     "All data (documents, chapters, drafts, AI conversations) is stored in this directory. The switch takes effect after a restart; existing data is not moved.",
