@@ -27,6 +27,7 @@ const { DesktopSettingsDialog } = await import("./DesktopSettingsDialog");
 const { settingsPlugin } = await import("./plugin");
 const { installPlugins } = await import("../plugins/registry");
 const dialog = await import("./settingsDialogStore");
+const { settingsStore } = await import("./settingsStore");
 const { setLanguage } = await import("../i18n/language");
 
 beforeEach(() => {
@@ -167,14 +168,18 @@ describe("ApiConfigSection", () => {
   });
 });
 
-describe("closing the settings dialog", () => {
-  beforeEach(() => installPlugins([settingsPlugin]));
+describe("the settings dialog", () => {
+  beforeEach(() => {
+    installPlugins([settingsPlugin]);
+    settingsStore.setState({ style: "gentle", showThinking: true, stored: "idle" });
+  });
 
-  async function openDialog() {
-    stored = settings({});
+  async function openDialog(changes: Partial<Settings> = {}) {
+    stored = settings(changes);
     calls.length = 0;
     render(<DesktopSettingsDialog />);
     await act(async () => dialog.openSettingsDialog());
+    await act(async () => {});
   }
 
   it("closes at once on Escape when nothing was typed", async () => {
@@ -208,5 +213,21 @@ describe("closing the settings dialog", () => {
     await save();
     act(() => dialog.requestCloseSettingsDialog());
     expect(dialog.settingsDialogStore.getState().open).toBe(false);
+  });
+
+  it("shows the stored review style and thinking choice, and sends a new choice alone", async () => {
+    await openDialog({ style: "strict", showThinking: false });
+    const style = screen.getByRole("radiogroup", { name: "审阅风格" });
+    expect(within(style).getByRole("radio", { name: "严厉" })).toBeChecked();
+    const thinking = screen.getByRole("radiogroup", { name: "显示思考过程（CoT）" });
+    expect(within(thinking).getByRole("radio", { name: "隐藏" })).toBeChecked();
+
+    await act(async () => fireEvent.click(within(style).getByRole("radio", { name: "鼓励" })));
+    await act(async () => fireEvent.click(within(thinking).getByRole("radio", { name: "显示" })));
+    expect(calls.filter((call) => call.action === "settings.update").map((call) => call.payload)).toEqual([
+      { style: "praise" },
+      { showThinking: true },
+    ]);
+    expect(within(style).getByRole("radio", { name: "鼓励" })).toBeChecked();
   });
 });

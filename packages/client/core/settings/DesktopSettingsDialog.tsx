@@ -1,4 +1,4 @@
-import { useId } from "react";
+import { useEffect, useId } from "react";
 import { setLanguage, type Language } from "../i18n/language";
 import { useLanguage, useT } from "../i18n/useT";
 import { getSettingsPageLabel } from "../plugins/lifecycle";
@@ -8,7 +8,9 @@ import { Dialog } from "../ui/Dialog";
 import { useTheme } from "../ui/hooks";
 import { themeStore, type Theme } from "../ui/theme";
 import { Button } from "../ui/Button";
-import { useSettingsDialogStore } from "./hooks";
+import { useSettingsDialogStore, useSettingsStore } from "./hooks";
+import type { ReviewStyle } from "./settingsApi";
+import { loadStoredChoices, settingsStore } from "./settingsStore";
 import { closeSettingsDialog, keepEditingSettings, requestCloseSettingsDialog } from "./settingsDialogStore";
 
 interface ChoiceProps<V extends string> {
@@ -51,6 +53,42 @@ const LANGUAGES: readonly (readonly [Language, string, string])[] = [
   ["en", "English", "en"],
 ];
 
+// How the AI editor answers: its review style and whether its thinking shows.
+function AiEditorSection() {
+  const t = useT();
+  const style = useSettingsStore((state) => state.style);
+  const showThinking = useSettingsStore((state) => state.showThinking);
+  const styles: readonly (readonly [ReviewStyle, string])[] = [
+    ["gentle", t("settings.gentle")],
+    ["strict", t("settings.strict")],
+    ["praise", t("settings.praise")],
+  ];
+  const thinking: readonly (readonly ["on" | "off", string])[] = [
+    ["on", t("settings.thinkingShown")],
+    ["off", t("settings.thinkingHidden")],
+  ];
+  return (
+    <div className="settings-section" data-section="ai-editor">
+      <div className="settings-section-title">{t("settings.aiEditor")}</div>
+      <Choices
+        label={t("settings.reviewStyle")}
+        name="lectorin-review-style"
+        value={style as ReviewStyle}
+        choices={styles}
+        onChoose={(value) => void settingsStore.getState().setStyle(value)}
+      />
+      <div style={{ marginTop: 12 }} />
+      <Choices
+        label={t("settings.showThinking")}
+        name="lectorin-show-thinking"
+        value={showThinking ? "on" : "off"}
+        choices={thinking}
+        onChoose={(value) => void settingsStore.getState().setShowThinking(value === "on")}
+      />
+    </div>
+  );
+}
+
 // Language, theme and the settings body in one dialog over any page. It
 // draws nothing while closed, so each opening loads the settings afresh.
 export function DesktopSettingsDialog() {
@@ -59,6 +97,9 @@ export function DesktopSettingsDialog() {
   const confirmingClose = useSettingsDialogStore((state) => state.confirmingClose);
   const language = useLanguage();
   const theme = useTheme();
+  useEffect(() => {
+    if (open) loadStoredChoices();
+  }, [open]);
   const themes: readonly (readonly [Theme, string])[] = [
     ["light", t("settings.light")],
     ["dark", t("settings.dark")],
@@ -90,6 +131,7 @@ export function DesktopSettingsDialog() {
             onChoose={(value) => themeStore.getState().setTheme(value)}
           />
         </div>
+        <AiEditorSection />
         <SlotHost slot="settings.body" />
       </div>
       <Dialog open={confirmingClose} title={t("settings.unsavedTitle")} onClose={keepEditingSettings}>

@@ -128,6 +128,9 @@ export const en: Record<MessageKey, string> = {
   "settings.unsavedText": "The AI service settings you entered are not saved yet; closing drops them.",
   "settings.keepEditing": "Keep editing",
   "settings.discardAndClose": "Close without saving",
+  "settings.aiEditor": "AI editor",
+  "settings.thinkingShown": "Show",
+  "settings.thinkingHidden": "Hide",
   "settings.dataDir": "Data Directory",
   "settings.dataDirHint":
     "All data (documents, chapters, drafts, AI conversations) is stored in this directory. The switch takes effect after a restart; existing data is not moved.",

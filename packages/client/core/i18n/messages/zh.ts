@@ -124,6 +124,9 @@ export const zh = {
   "settings.unsavedText": "刚才填写的 AI 服务设置还没有保存，关闭后将被丢弃。",
   "settings.keepEditing": "继续编辑",
   "settings.discardAndClose": "不保存，关闭",
+  "settings.aiEditor": "AI 编辑",
+  "settings.thinkingShown": "显示",
+  "settings.thinkingHidden": "隐藏",
   "settings.dataDir": "数据目录",
   "settings.dataDirHint":
     "所有数据（文章、章节、草稿、AI 会话）都保存在这个目录下。切换后需重启生效，原目录的数据不会被移动。",
