@@ -150,6 +150,7 @@ TEST_F(AiChatTest, StreamedAnswersReachThePageAndAreKept) {
     std::string thinking, content;
     bool done;
     std::string error_part;
+    bool show_thinking = true;
   };
   const Case cases[] = {
       {"fake-normal", "先看段落的节奏。", "## 建议\n\n- 第一句可以更短。", true, ""},
@@ -159,10 +160,15 @@ TEST_F(AiChatTest, StreamedAnswersReachThePageAndAreKept) {
       {"fake-not-json", "", "kept too", true, ""},
       {"fake-drop", "", "半句话", false, "中断"},
       {"fake-stream-error", "", "partial", false, "model overloaded"},
+      // Thinking hidden: neither sent nor kept, whichever way it arrives.
+      {"fake-normal", "", "## 建议\n\n- 第一句可以更短。", true, "", false},
+      {"fake-reasoning", "", "Answer.", true, "", false},
+      {"fake-think-tags", "", "回答正文", true, "", false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.model);
+    SCOPED_TRACE(c.model + (c.show_thinking ? "" : ", thinking hidden"));
     use_model(c.model);
+    server_.call("settings.update", {{"showThinking", c.show_thinking}});
     std::string turn = new_turn();
     ChatReply reply = chat(chat_body(turn));
     EXPECT_NE(reply.content_type.find("text/event-stream"), std::string::npos);

@@ -38,6 +38,9 @@ struct ChatJob {
   UpstreamRequest request;
   std::string host;
   AbortFlag abort;
+  // The writer chose not to see the model's thinking: it is neither sent to
+  // the page nor kept.
+  bool keep_thinking;
 };
 
 // Runs on the call's own thread: reads the upstream stream, forwards the
@@ -47,7 +50,8 @@ void run_chat(ChatJob job, std::shared_ptr<ChatStream> stream, DataService& data
   Answer answer;
   DeltaReader reader;
   std::string stream_error;
-  auto forward = [&](const Piece& piece) {
+  auto forward = [&](Piece piece) {
+    if (!job.keep_thinking) piece.thinking.clear();
     answer.thinking += piece.thinking;
     answer.content += piece.content;
     stream->push(StreamEvent::Kind::Thinking, piece.thinking);
@@ -133,7 +137,7 @@ std::shared_ptr<ChatStream> AiGateway::start(const json& body) {
 
   AbortFlag abort = registry_.claim(turn_id);
   if (!abort) throw ApiError(err::kAiBusy, "ai.busy");
-  ChatJob job{turn_id, {url, settings.api_key, upstream_body.dump()}, host_of(url), abort};
+  ChatJob job{turn_id, {url, settings.api_key, upstream_body.dump()}, host_of(url), abort, settings.show_thinking};
   auto stream = std::make_shared<ChatStream>(abort);
   std::thread(run_chat, std::move(job), stream, std::ref(data_), std::ref(registry_)).detach();
   return stream;

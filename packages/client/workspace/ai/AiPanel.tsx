@@ -4,7 +4,9 @@ import { useStore } from "zustand";
 import { useT } from "../../core/i18n/useT";
 import { SlotHost } from "../../core/plugins/SlotHost";
 import { ErrCode } from "../../core/rpc/errCodes";
+import { useSettingsStore } from "../../core/settings/hooks";
 import { launchSettings } from "../../core/settings/launchSettings";
+import { loadStoredChoices } from "../../core/settings/settingsStore";
 import { Button } from "../../core/ui/Button";
 import { IconButton } from "../../core/ui/IconButton";
 import { TabContextMenu, type TabMenuState } from "../../core/ui/TabContextMenu";
@@ -68,6 +70,9 @@ export function AiPanel(props: AiPanelProps) {
   const input = useComposerStore((state) => state.input);
 
   const [openThinking, setOpenThinking] = useState<ReadonlySet<string>>(new Set());
+  // Hidden thinking is hidden everywhere, answers kept from before included.
+  const showThinking = useSettingsStore((state) => state.showThinking);
+  useEffect(loadStoredChoices, []);
   const [menu, setMenu] = useState<TabMenuState | null>(null);
   const menuAnchor = useRef<HTMLElement | null>(null);
 
@@ -164,8 +169,8 @@ export function AiPanel(props: AiPanelProps) {
 
   const retryingTurn =
     activeStreaming && activeId ? turns.find((turn) => retrying.has(turn.id))?.id : undefined;
-  const showBubble =
-    activeStreaming && !retryingTurn && Boolean(activeStream?.content || activeStream?.thinking);
+  const streamThinking = showThinking ? (activeStream?.thinking ?? "") : "";
+  const showBubble = activeStreaming && !retryingTurn && Boolean(activeStream?.content || streamThinking);
 
   // A stable hand for the memoised turns; it always retries in the latest place.
   const onRetry = useCallback((turnId: string) => requests.retry(placeRef.current, turnId), [requests]);
@@ -272,13 +277,14 @@ export function AiPanel(props: AiPanelProps) {
                 noteText={t(noteKey)}
                 retryStream={
                   retryingTurn === turn.id && activeStream
-                    ? { content: activeStream.content, thinking: activeStream.thinking }
+                    ? { content: activeStream.content, thinking: streamThinking }
                     : null
                 }
                 streamThinkingOpen={streamThinkingOpen}
                 onToggleStreamThinking={toggleStreamThinking}
                 openThinking={openThinking}
                 onToggleThinking={toggleThinking}
+                showThinking={showThinking}
                 streaming={activeStreaming}
                 onSelectAnswer={onSelectAnswer}
                 onRetry={onRetry}
@@ -287,7 +293,7 @@ export function AiPanel(props: AiPanelProps) {
             {showBubble && activeStream && (
               <StreamingBubble
                 content={activeStream.content}
-                thinking={activeStream.thinking}
+                thinking={streamThinking}
                 thinkingOpen={streamThinkingOpen}
                 onToggleThinking={toggleStreamThinking}
               />

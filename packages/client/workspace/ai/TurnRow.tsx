@@ -44,6 +44,7 @@ interface AnswerProps {
   position: number;
   count: number;
   thinkingOpen: boolean;
+  showThinking: boolean;
   streaming: boolean;
   onToggleThinking: (answerId: string) => void;
   onSwitch: (step: -1 | 1) => void;
@@ -56,6 +57,7 @@ const Answer = memo(function Answer({
   position,
   count,
   thinkingOpen,
+  showThinking,
   streaming,
   onToggleThinking,
   onSwitch,
@@ -65,7 +67,7 @@ const Answer = memo(function Answer({
   return (
     // Every answer stays drawn, so switching between them is immediate.
     <div className="bubble-ai" style={visible ? undefined : { display: "none" }} data-answer-id={answer.id}>
-      {answer.thinking && (
+      {showThinking && answer.thinking && (
         <>
           <button
             type="button"
@@ -129,6 +131,7 @@ interface TurnRowProps {
   onToggleStreamThinking: () => void;
   openThinking: ReadonlySet<string>;
   onToggleThinking: (answerId: string) => void;
+  showThinking: boolean;
   streaming: boolean;
   onSelectAnswer: (turn: Turn, index: number) => void;
   onRetry: (turnId: string) => void;
@@ -142,6 +145,7 @@ export const TurnRow = memo(function TurnRow({
   onToggleStreamThinking,
   openThinking,
   onToggleThinking,
+  showThinking,
   streaming,
   onSelectAnswer,
   onRetry,
@@ -179,6 +183,7 @@ export const TurnRow = memo(function TurnRow({
                 position={index}
                 count={count}
                 thinkingOpen={openThinking.has(answer.id)}
+                showThinking={showThinking}
                 streaming={streaming}
                 onToggleThinking={onToggleThinking}
                 onSwitch={(step) => onSelectAnswer(turn, neighbourAnswer(index, count, step))}
