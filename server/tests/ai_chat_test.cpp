@@ -238,6 +238,35 @@ TEST_F(AiChatTest, RequestsThatCannotStartAreRefusedAtOnce) {
   EXPECT_TRUE(fake_.requests().empty());  // none of these reached the service
 }
 
+// The page checks before it makes a conversation: the check refuses exactly
+// what a chat would, with the same code, and asks the service nothing.
+TEST_F(AiChatTest, TheConfigurationCheckAnswersAsAChatWould) {
+  struct Case {
+    json settings;
+    std::string code;  // empty: ready
+  };
+  const Case cases[] = {
+      {{{"apiBaseUrl", fake_.base_url()}, {"model", "fake-normal"}, {"apiKey", ""}}, ""},
+      {{{"apiBaseUrl", "https://api.example.invalid/v1"}, {"model", "m"}, {"apiKey", ""}}, "AI_NO_API_KEY"},
+      {{{"apiBaseUrl", "https://api.example.invalid/v1"}, {"model", ""}, {"apiKey", "sk-x-1234"}}, "AI_NO_MODEL"},
+      {{{"apiBaseUrl", "api.example.com"}, {"model", "m"}, {"apiKey", "sk-x-1234"}}, "AI_BAD_BASE_URL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings.dump());
+    server_.call("settings.update", c.settings);
+    json check = server_.post("ai.checkConfig");
+    if (c.code.empty()) {
+      EXPECT_EQ(check["success"], true) << check.dump();
+      continue;
+    }
+    EXPECT_EQ(check["errCode"], c.code);
+    ChatReply chat_reply = chat(chat_body(turn_));
+    EXPECT_EQ(chat_reply.envelope["errCode"], c.code);
+    EXPECT_EQ(chat_reply.envelope["error"], check["error"]);
+  }
+  EXPECT_TRUE(fake_.requests().empty());
+}
+
 TEST_F(AiChatTest, UpstreamIsSentTheVersionOfTheConversation) {
   chat(chat_body(turn_));
   json sent = fake_.requests().back()["body"];

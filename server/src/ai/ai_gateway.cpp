@@ -88,6 +88,14 @@ void run_chat(ChatJob job, std::shared_ptr<ChatStream> stream, DataService& data
 
 }  // namespace
 
+std::string usable_chat_url(const Settings& settings) {
+  std::string url = chat_completions_url(settings.api_base_url);
+  if (url.empty()) throw ApiError(err::kAiBadBaseUrl, "ai.badBaseUrl", {settings.api_base_url});
+  if (settings.model.empty()) throw ApiError(err::kAiNoModel, "ai.noModel");
+  if (settings.api_key.empty() && !is_local_service(url)) throw ApiError(err::kAiNoApiKey, "ai.noApiKey");
+  return url;
+}
+
 json checked_messages(const json& messages, size_t budget) {
   if (!messages.is_array() || messages.empty()) throw ApiError(err::kBadRequest, "ai.badMessages");
   json kept = json::array();
@@ -125,10 +133,7 @@ std::shared_ptr<ChatStream> AiGateway::start(const json& body) {
     return build_review_context(s, doc_id, conversation_target(s, doc_id, conv_id), budget);
   });
 
-  std::string url = chat_completions_url(settings.api_base_url);
-  if (url.empty()) throw ApiError(err::kAiBadBaseUrl, "ai.badBaseUrl", {settings.api_base_url});
-  if (settings.model.empty()) throw ApiError(err::kAiNoModel, "ai.noModel");
-  if (settings.api_key.empty() && !is_local_service(url)) throw ApiError(err::kAiNoApiKey, "ai.noApiKey");
+  std::string url = usable_chat_url(settings);
 
   messages.insert(
       messages.begin(),

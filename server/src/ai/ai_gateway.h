@@ -21,6 +21,9 @@ class AiGateway {
   // sent upstream.
   std::shared_ptr<ChatStream> start(const nlohmann::json& body);
   void cancel(const std::string& turn_id) { registry_.cancel(turn_id); }
+  // Throws the ApiError "ai.chat" would answer with when the settings name no
+  // usable address, model or key; asks the service nothing.
+  void check_config() const { usable_chat_url(settings_.current()); }
   StreamRegistry& registry() { return registry_; }
 
  private:
@@ -28,6 +31,10 @@ class AiGateway {
   SettingsStore& settings_;
   StreamRegistry registry_;
 };
+
+// The chat address of the settings' service, or the ApiError that says
+// which setting to mend.
+std::string usable_chat_url(const Settings& settings);
 
 // The page's conversation so far, checked and kept within `budget`
 // characters by dropping the oldest messages (the last one always stays).

@@ -1,5 +1,6 @@
 import { memo } from "react";
 import { useT } from "../../core/i18n/useT";
+import { Button } from "../../core/ui/Button";
 import { cn } from "../../core/ui/cn";
 import { IconButton } from "../../core/ui/IconButton";
 import { Markdown } from "../../core/ui/Markdown";
@@ -150,6 +151,7 @@ export const TurnRow = memo(function TurnRow({
   onSelectAnswer,
   onRetry,
 }: TurnRowProps) {
+  const t = useT();
   const hidden = turn.question.questionVisible === false;
   const count = turn.answers.length;
   return (
@@ -172,26 +174,33 @@ export const TurnRow = memo(function TurnRow({
             onToggleThinking={onToggleStreamThinking}
           />
         </div>
-      ) : (
-        count > 0 && (
-          <div className="turn-answers">
-            {turn.answers.map((answer, index) => (
-              <Answer
-                key={answer.id}
-                answer={answer}
-                visible={index === turn.currentAnswerIndex}
-                position={index}
-                count={count}
-                thinkingOpen={openThinking.has(answer.id)}
-                showThinking={showThinking}
-                streaming={streaming}
-                onToggleThinking={onToggleThinking}
-                onSwitch={(step) => onSelectAnswer(turn, neighbourAnswer(index, count, step))}
-                onRetry={() => onRetry(turn.id)}
-              />
-            ))}
+      ) : count === 0 ? (
+        // A request that failed before any answer came can be sent again.
+        !streaming && (
+          <div className={cn("flex mt-1", hidden ? "justify-center" : "justify-end")}>
+            <Button variant="outline" size="sm" className="turn-send-again" onClick={() => onRetry(turn.id)}>
+              {t("ai.sendAgain")}
+            </Button>
           </div>
         )
+      ) : (
+        <div className="turn-answers">
+          {turn.answers.map((answer, index) => (
+            <Answer
+              key={answer.id}
+              answer={answer}
+              visible={index === turn.currentAnswerIndex}
+              position={index}
+              count={count}
+              thinkingOpen={openThinking.has(answer.id)}
+              showThinking={showThinking}
+              streaming={streaming}
+              onToggleThinking={onToggleThinking}
+              onSwitch={(step) => onSelectAnswer(turn, neighbourAnswer(index, count, step))}
+              onRetry={() => onRetry(turn.id)}
+            />
+          ))}
+        </div>
       )}
     </div>
   );

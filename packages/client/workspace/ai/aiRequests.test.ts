@@ -1,5 +1,6 @@
 import { t } from "../../core/i18n/t";
 import { eventBus } from "../../data/eventBus";
+import { RpcError } from "../../core/rpc/rpc";
 import { ComposerStore } from "../../data/stores/ComposerStore";
 import { ConversationStore } from "../../data/stores/ConversationStore";
 import type { Turn } from "../../data/types";
@@ -27,7 +28,11 @@ const streamed = vi.hoisted(() => ({
   holdCancels: false,
   releaseCancels: () => {},
 }));
-vi.mock("./streamAiResponse", () => ({
+vi.mock("./streamAiResponse", async () => ({
+  checkAiConfig: async () => {
+    const { fakeRpc: calls } = await import("../../test/fakeRpc");
+    await calls.rpc("ai.checkConfig");
+  },
   streamAiResponse: (request: AiChatRequest, callbacks: AiStreamCallbacks, signal: AbortSignal) =>
     new Promise((resolve) => {
       const end = () => resolve({ content: "", thinking: "" });
@@ -311,6 +316,25 @@ describe("another answer to a turn", () => {
     expect([...requests.store.getState().retrying]).toEqual([]);
   });
 
+  it("sends again a turn whose request failed before any answer, without an answer id", async () => {
+    const earlier = turn("t1", "first", ["one"]);
+    const unanswered = turn("t2", "second");
+    ConversationStore.setState({ turns: { conv: [earlier, unanswered] } });
+    requests.retry(place("conv"), "t2");
+    await settle();
+    expect(streamed.calls[0].request).toEqual({
+      docId,
+      convId: "conv",
+      turnId: "t2",
+      messages: [
+        { role: "user", content: "first" },
+        { role: "assistant", content: "one" },
+        { role: "user", content: "second" },
+      ],
+      reviewType: "paragraph",
+    });
+  });
+
   it("does nothing without an active conversation or for a turn it does not hold", async () => {
     ConversationStore.setState({ turns: { conv: [turn("t1", "q", ["a"])] } });
     requests.retry(place(null), "t1");
@@ -359,5 +383,47 @@ describe("a review", () => {
     };
     await expect(requests.review(place(null), null)).rejects.toThrow("no space left");
     expect(streamed.calls).toHaveLength(0);
+  });
+});
+
+describe("an AI service the settings cannot reach", () => {
+  const refuse = () => {
+    fakeRpc.responder = (action, payload) => {
+      if (action === "ai.checkConfig") throw new RpcError("请先在设置中填写 API Key", "AI_NO_API_KEY");
+      return answerCalls(action, payload);
+    };
+  };
+
+  it("makes no conversation for a review, says what to set and tells plugins the review failed", async () => {
+    refuse();
+    const failed: unknown[] = [];
+    const off = eventBus.on("review:failed", (payload) => failed.push(payload));
+    await requests.review(place(null), "the ending");
+    off();
+    expect(fakeRpc.actions()).toEqual(["ai.checkConfig"]);
+    expect(streamed.calls).toHaveLength(0);
+    expect(requests.store.getState()).toMatchObject({
+      error: "请先在设置中填写 API Key",
+      errorCode: "AI_NO_API_KEY",
+      chosenId: null,
+    });
+    expect(failed).toEqual([{ turnId: "", focus: "the ending" }]);
+  });
+
+  it("makes no conversation for a typed question, and the next try after mending the settings goes through", async () => {
+    refuse();
+    ComposerStore.setState({ input: "Too long?" });
+    requests.sendInput(place(null));
+    await settle();
+    expect(fakeRpc.actions()).toEqual(["ai.checkConfig"]);
+    expect(requests.store.getState().errorCode).toBe("AI_NO_API_KEY");
+
+    fakeRpc.responder = answerCalls;
+    const review = requests.review(place(null), null);
+    await settle();
+    expect(requests.store.getState().error).toBe("");
+    expect(streamed.calls[0].request).toMatchObject({ convId: "new-conv" });
+    streamed.calls[0].end();
+    await review;
   });
 });

@@ -10,7 +10,7 @@ import {
   deleteConversation,
   loadTurns,
 } from "../../data/stores/ConversationStore";
-import { cancelAiResponse, streamAiResponse, type ChatMessage } from "./streamAiResponse";
+import { cancelAiResponse, checkAiConfig, streamAiResponse, type ChatMessage } from "./streamAiResponse";
 import { newMessageHistory, retryHistory, type AiSubject } from "./subject";
 
 // What one conversation's running answer has brought so far.
@@ -200,6 +200,18 @@ export function createAiRequests(paint: Painter = (update) => update()) {
     }
   };
 
+  // False, with the reason in the error box, when no answer could come: no
+  // conversation is made that could only stay empty.
+  const configReady = async (): Promise<boolean> => {
+    try {
+      await checkAiConfig();
+      return true;
+    } catch (failure) {
+      setError(failureText(failure), errCodeOf(failure));
+      return false;
+    }
+  };
+
   // A new conversation about the subject, shown at once.
   const openConversation = async ({ docId, subject, draftId }: RequestPlace): Promise<string> => {
     const conversation = await createConversation(
@@ -223,6 +235,7 @@ export function createAiRequests(paint: Painter = (update) => update()) {
     return runRequest(
       place,
       async () => {
+        if (!target && !(await configReady())) return null;
         const convId = target ?? (await openConversation(place));
         const before = ConversationStore.getState().turns[convId] ?? [];
         const turn = await createTurn(
@@ -293,6 +306,11 @@ export function createAiRequests(paint: Painter = (update) => update()) {
 
     // A review in a new conversation of its own; rejects only when that conversation cannot be made.
     async review(place: RequestPlace, focus: unknown): Promise<void> {
+      store.setState({ error: "", errorCode: undefined });
+      if (!(await configReady())) {
+        eventBus.emit("review:failed", { turnId: "", focus: focus ?? null });
+        return;
+      }
       const target = await openConversation(place);
       await sendMessage(place, {
         question: t("ai.reviewRequest"),

@@ -240,6 +240,7 @@ export const en: Record<MessageKey, string> = {
   "ai.questionLabel": "Question for the AI editor",
   "ai.send": "Send",
   "ai.stop": "Stop",
+  "ai.sendAgain": "Send again",
   "ai.retry": "Another answer",
   "ai.previousAnswer": "Previous answer",
   "ai.nextAnswer": "Next answer",

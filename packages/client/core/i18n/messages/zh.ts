@@ -232,6 +232,7 @@ export const zh = {
   "ai.questionLabel": "向 AI 编辑提问",
   "ai.send": "发送",
   "ai.stop": "停止",
+  "ai.sendAgain": "重新发送",
   "ai.retry": "换一个回答",
   "ai.previousAnswer": "上一个回答",
   "ai.nextAnswer": "下一个回答",
