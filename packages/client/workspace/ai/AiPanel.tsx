@@ -25,7 +25,7 @@ import {
   useConversationStore,
 } from "../../data/stores/ConversationStore";
 import type { Turn } from "../../data/types";
-import { createAiRequests, type RequestPlace } from "./aiRequests";
+import { createAiRequests, errorFor, type RequestPlace } from "./aiRequests";
 import { ConversationTabs } from "./ConversationTabs";
 import { useConversationList } from "./earlierReviews";
 import { EarlierReviewNote } from "./EarlierReviewNote";
@@ -59,8 +59,8 @@ export function AiPanel(props: AiPanelProps) {
 
   // Each piece is painted before the next one is read.
   const [requests] = useState(() => createAiRequests((update) => flushSync(update)));
-  const { chosenId, streams, retrying, closing, error, errorCode, streamThinkingOpen, announcement } =
-    useStore(requests.store);
+  const requestState = useStore(requests.store);
+  const { chosenId, streams, retrying, closing, streamThinkingOpen, announcement } = requestState;
   const ids = useId();
   const tabIds = `${ids}-conversations`;
   const bodyId = `${ids}-turns`;
@@ -95,6 +95,9 @@ export function AiPanel(props: AiPanelProps) {
     placeRef.current = place;
   });
   const turns = (activeId ? turnsByConversation[activeId] : undefined) ?? NO_TURNS;
+  const shownError = errorFor(requestState, activeId);
+  const error = shownError?.message ?? "";
+  const errorCode = shownError?.code;
   const activeStream = activeId ? streams[activeId] : undefined;
   const activeStreaming = Boolean(activeStream?.streaming);
 
@@ -254,7 +257,7 @@ export function AiPanel(props: AiPanelProps) {
                   <button
                     type="button"
                     className="ai-error-close text-xs underline"
-                    onClick={requests.clearError}
+                    onClick={() => requests.clearError(activeId)}
                   >
                     {` ${t("common.close")} `}
                   </button>

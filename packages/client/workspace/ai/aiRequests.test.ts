@@ -5,7 +5,7 @@ import { ComposerStore } from "../../data/stores/ComposerStore";
 import { ConversationStore } from "../../data/stores/ConversationStore";
 import type { Turn } from "../../data/types";
 import { fakeRpc } from "../../test/fakeRpc";
-import { createAiRequests, type AiRequests, type RequestPlace } from "./aiRequests";
+import { createAiRequests, errorFor, type AiRequests, type RequestPlace } from "./aiRequests";
 import type { AiChatRequest, AiStreamCallbacks } from "./streamAiResponse";
 import { subjectOf } from "./subject";
 
@@ -77,6 +77,8 @@ const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 let nextTurn = 1;
 let turnsOnServer: Turn[] = [];
 let requests: AiRequests;
+// The failure the panel shows while `convId` is open.
+const shown = (convId: string | null) => errorFor(requests.store.getState(), convId);
 
 function answerCalls(action: string, payload: Record<string, unknown>): unknown {
   if (action === "conversations.create") return { id: "new-conv", type: payload.type, timeCreated: "" };
@@ -183,13 +185,13 @@ describe("a typed question", () => {
       failure: "nope",
       shown: () => t("ai.requestFailed"),
     },
-  ])("a failed turn shows $name", async ({ failure, shown }) => {
+  ])("a failed turn shows $name", async ({ failure, shown: text }) => {
     fakeRpc.responder = (action, payload) => {
       if (action === "turns.create") throw failure;
       return answerCalls(action, payload);
     };
     await requests.sendMessage(place("conv"), { question: "q", hidden: false, review: false });
-    expect(requests.store.getState().error).toBe(shown());
+    expect(shown("conv")?.message).toBe(text());
     expect(streamed.calls).toHaveLength(0);
   });
 
@@ -215,12 +217,9 @@ describe("a typed question", () => {
     streamed.calls[0].callbacks.onError?.("请先填写 API Key", "AI_NO_API_KEY");
     streamed.calls[0].end();
     await settle();
-    expect(requests.store.getState()).toMatchObject({
-      error: "请先填写 API Key",
-      errorCode: "AI_NO_API_KEY",
-    });
-    requests.clearError();
-    expect(requests.store.getState().errorCode).toBeUndefined();
+    expect(shown("conv")).toEqual({ message: "请先填写 API Key", code: "AI_NO_API_KEY" });
+    requests.clearError("conv");
+    expect(shown("conv")).toBeUndefined();
   });
 
   it("shows an error the stream reports", async () => {
@@ -229,7 +228,23 @@ describe("a typed question", () => {
     streamed.calls[0].callbacks.onError?.("The service is down");
     streamed.calls[0].end();
     await settle();
-    expect(requests.store.getState().error).toBe("The service is down");
+    expect(shown("conv")?.message).toBe("The service is down");
+  });
+
+  it("keeps a background conversation's failure with it, not over the one shown now", async () => {
+    void requests.sendMessage(place("background"), { question: "q", hidden: false, review: false });
+    await settle();
+    // The writer moved on to another conversation while it streamed.
+    streamed.calls[0].callbacks.onError?.("The service is down");
+    streamed.calls[0].end();
+    await settle();
+    expect(shown("other")).toBeUndefined();
+    expect(shown("background")?.message).toBe("The service is down");
+
+    // A new subject keeps it with its conversation too.
+    requests.subjectChanged();
+    expect(shown("background")?.message).toBe("The service is down");
+    expect(shown(null)).toBeUndefined();
   });
 });
 
@@ -243,7 +258,7 @@ describe("stopping", () => {
     requests.stop("conv", false);
     expect(streamed.cancels).toEqual([[docId, "conv", "t1"]]);
     expect(requests.store.getState().streams.conv).toMatchObject({ streaming: false, content: "partial" });
-    expect(requests.store.getState().error).toBe("");
+    expect(shown("conv")).toBeUndefined();
 
     // A new question before the server confirmed the stop, so before the stopped request ends.
     void requests.sendMessage(place("conv"), { question: "second", hidden: false, review: false });
@@ -255,7 +270,7 @@ describe("stopping", () => {
     expect(fakeRpc.actions()).toEqual(["turns.list"]);
     expect(requests.isRunning("conv")).toBe(true);
     expect(requests.store.getState().streams.conv).toMatchObject({ streaming: true, content: "" });
-    expect(requests.store.getState().error).toBe("");
+    expect(shown("conv")).toBeUndefined();
   });
 
   it("closing a conversation stops it, forgets its stream and hides its tab until deleted", async () => {
@@ -402,11 +417,8 @@ describe("an AI service the settings cannot reach", () => {
     off();
     expect(fakeRpc.actions()).toEqual(["ai.checkConfig"]);
     expect(streamed.calls).toHaveLength(0);
-    expect(requests.store.getState()).toMatchObject({
-      error: "请先在设置中填写 API Key",
-      errorCode: "AI_NO_API_KEY",
-      chosenId: null,
-    });
+    expect(requests.store.getState().chosenId).toBeNull();
+    expect(shown(null)).toEqual({ message: "请先在设置中填写 API Key", code: "AI_NO_API_KEY" });
     expect(failed).toEqual([{ turnId: "", focus: "the ending" }]);
   });
 
@@ -416,12 +428,12 @@ describe("an AI service the settings cannot reach", () => {
     requests.sendInput(place(null));
     await settle();
     expect(fakeRpc.actions()).toEqual(["ai.checkConfig"]);
-    expect(requests.store.getState().errorCode).toBe("AI_NO_API_KEY");
+    expect(shown(null)?.code).toBe("AI_NO_API_KEY");
 
     fakeRpc.responder = answerCalls;
     const review = requests.review(place(null), null);
     await settle();
-    expect(requests.store.getState().error).toBe("");
+    expect(shown("new-conv")).toBeUndefined();
     expect(streamed.calls[0].request).toMatchObject({ convId: "new-conv" });
     streamed.calls[0].end();
     await review;
