@@ -95,7 +95,8 @@ beforeEach(() => {
   streamed.holdCancels = false;
   nextTurn = 1;
   turnsOnServer = [];
-  ConversationStore.setState({ docId, conversations: {}, turns: {} });
+  // "conv" is open with its turns loaded (none yet).
+  ConversationStore.setState({ docId, conversations: {}, turns: { conv: [] } });
   ComposerStore.setState({ input: "" });
   requests = createAiRequests();
 });
@@ -229,6 +230,25 @@ describe("a typed question", () => {
     streamed.calls[0].end();
     await settle();
     expect(shown("conv")?.message).toBe("The service is down");
+  });
+
+  it("waits for the conversation's turns before a follow-up, so it goes with its history", async () => {
+    turnsOnServer = [turn("t0", "first", ["one"])];
+    ConversationStore.setState({ turns: {} });
+    fakeRpc.held.add("turns.list");
+    void requests.sendMessage(place("conv"), { question: "and then?", hidden: false, review: false });
+    await settle();
+    expect(fakeRpc.actions()).toEqual(["turns.list"]);
+    expect(streamed.calls).toHaveLength(0);
+
+    fakeRpc.held.clear();
+    for (const release of fakeRpc.releases.splice(0)) release.deliver();
+    await settle();
+    expect(streamed.calls[0].request.messages).toEqual([
+      { role: "user", content: "first" },
+      { role: "assistant", content: "one" },
+      { role: "user", content: "and then?" },
+    ]);
   });
 
   it("keeps a background conversation's failure with it, not over the one shown now", async () => {

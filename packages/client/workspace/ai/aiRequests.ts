@@ -263,6 +263,8 @@ export function createAiRequests(paint: Painter = (update) => update()) {
       async () => {
         if (!target && !(await configReady())) return null;
         const convId = target ?? (await openConversation(place));
+        // A follow-up goes with its history: wait for turns still loading.
+        if (target && !ConversationStore.getState().turns[convId]) await loadTurns(docId, convId);
         const before = ConversationStore.getState().turns[convId] ?? [];
         const turn = await createTurn(
           docId,
