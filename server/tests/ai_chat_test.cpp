@@ -160,6 +160,8 @@ TEST_F(AiChatTest, StreamedAnswersReachThePageAndAreKept) {
       {"fake-not-json", "", "kept too", true, ""},
       {"fake-drop", "", "半句话", false, "中断"},
       {"fake-stream-error", "", "partial", false, "model overloaded"},
+      // Finished without a word of answer: said so, the thinking kept.
+      {"fake-empty-thinking", "想了想，没什么可说。", "", false, "没有返回任何文字"},
       // Thinking hidden: neither sent nor kept, whichever way it arrives.
       {"fake-normal", "", "## 建议\n\n- 第一句可以更短。", true, "", false},
       {"fake-reasoning", "", "Answer.", true, "", false},
@@ -185,6 +187,7 @@ TEST_F(AiChatTest, StreamedAnswersReachThePageAndAreKept) {
     ASSERT_EQ(stored["answers"].size(), 1u);
     EXPECT_EQ(stored["answers"][0]["content"], c.content);
     EXPECT_EQ(stored["answers"][0]["thinking"], c.thinking);
+    EXPECT_EQ(stored["answers"][0]["stopped"], false);
     EXPECT_EQ(stored["currentAnswerIndex"], 0);
   }
 }
@@ -200,6 +203,7 @@ TEST_F(AiChatTest, FailuresBeforeTheFirstPieceAreEnvelopes) {
   const Case cases[] = {
       {"fake-401", "AI_UNAUTHORIZED", "401"},
       {"fake-500", "AI_UPSTREAM_ERROR", "Internal Server Error"},
+      {"fake-empty", "AI_EMPTY_ANSWER", "没有返回任何文字"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model);
@@ -291,11 +295,17 @@ TEST_F(AiChatTest, RetryAddsAnotherAnswer) {
   EXPECT_EQ(stored["currentAnswerIndex"], 1);
 }
 
+// The page reloads the turn as soon as its stop is answered, so the stopped
+// answer is already stored then, and marked as stopped.
 TEST_F(AiChatTest, CancelStopsAndKeepsWhatArrived) {
   use_model("fake-hang");
+  json stored_when_answered;
   auto reader = std::async(std::launch::async, [&] {
     return chat(chat_body(turn_), [&](const ChatReply& so_far) {
-      if (so_far.content == "开头") server_.call("ai.cancel", {{"docId", doc_}, {"convId", conv_}, {"turnId", turn_}});
+      if (so_far.content == "开头") {
+        server_.call("ai.cancel", {{"docId", doc_}, {"convId", conv_}, {"turnId", turn_}});
+        stored_when_answered = stored_turn(turn_);
+      }
       return true;
     });
   });
@@ -303,7 +313,9 @@ TEST_F(AiChatTest, CancelStopsAndKeepsWhatArrived) {
   ChatReply reply = reader.get();
   EXPECT_EQ(reply.content, "开头");
   EXPECT_EQ(reply.error, "");
-  EXPECT_EQ(stored_turn(turn_)["answers"][0]["content"], "开头");
+  ASSERT_EQ(stored_when_answered["answers"].size(), 1u);
+  EXPECT_EQ(stored_when_answered["answers"][0]["content"], "开头");
+  EXPECT_EQ(stored_when_answered["answers"][0]["stopped"], true);
   // Unknown and finished turns cancel quietly.
   EXPECT_EQ(server_.post("ai.cancel", {{"docId", doc_}, {"convId", conv_}, {"turnId", "gone"}})["success"], true);
 }

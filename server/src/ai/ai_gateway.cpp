@@ -32,6 +32,20 @@ std::string focus_text(const json& body) {
   return focus.is_string() ? focus.get<std::string>() : focus.dump();
 }
 
+// Ends a turn's claim when start() leaves early; the call's thread ends it
+// otherwise.
+struct ClaimRelease {
+  StreamRegistry& registry;
+  std::string turn_id;
+  bool handed_over = false;
+  ClaimRelease(StreamRegistry& r, std::string id) : registry(r), turn_id(std::move(id)) {}
+  ClaimRelease(const ClaimRelease&) = delete;
+  ClaimRelease& operator=(const ClaimRelease&) = delete;
+  ~ClaimRelease() {
+    if (!handed_over) registry.release(turn_id);
+  }
+};
+
 // Everything one upstream call needs, gathered before the thread starts.
 struct ChatJob {
   std::string turn_id;
@@ -69,11 +83,17 @@ void run_chat(ChatJob job, std::shared_ptr<ChatStream> stream, DataService& data
   forward(reader.finish());
   stopped_by_us = reader.done() || !stream_error.empty();
 
+  // Stopped by the writer or by the page going away, not by the stream's end.
+  answer.stopped = job.abort->load() && !stopped_by_us;
   std::optional<AiFailure> failure;
   if (!stream_error.empty()) {
     failure = AiFailure{err::kAiUpstreamError, "ai.streamError", {scrub_secret(stream_error, job.request.api_key)}};
   } else if (!stopped_by_us) {
     failure = classify_outcome(outcome, job.host, job.request.api_key);
+  }
+  // A finished answer without a word would show as nothing at all.
+  if (!failure && !answer.stopped && answer.content.empty()) {
+    failure = AiFailure{err::kAiEmptyAnswer, "ai.emptyAnswer", {}};
   }
   if (!answer.content.empty() || !answer.thinking.empty()) {
     try {
@@ -124,6 +144,12 @@ std::shared_ptr<ChatStream> AiGateway::start(const json& body) {
   if (!known_type) throw ApiError(err::kBadRequest, "field.badValue", {"reviewType", review_type});
   if (!fields.has("messages")) throw missing_field("messages");
 
+  // Claimed before anything slow (a full-text review's context), so that a
+  // stop sent meanwhile is honoured.
+  AbortFlag abort = registry_.claim(turn_id);
+  if (!abort) throw ApiError(err::kAiBusy, "ai.busy");
+  ClaimRelease claim{registry_, turn_id};
+
   Settings settings = settings_.current();
   size_t budget = settings_.context_budget();
   json messages = checked_messages(fields.raw("messages"), budget);
@@ -140,10 +166,13 @@ std::shared_ptr<ChatStream> AiGateway::start(const json& body) {
       json{{"role", "system"}, {"content", system_message(settings.style, review_type, context, focus_text(body))}});
   json upstream_body = {{"model", settings.model}, {"stream", true}, {"messages", messages}};
 
-  AbortFlag abort = registry_.claim(turn_id);
-  if (!abort) throw ApiError(err::kAiBusy, "ai.busy");
-  ChatJob job{turn_id, {url, settings.api_key, upstream_body.dump()}, host_of(url), abort, settings.show_thinking};
   auto stream = std::make_shared<ChatStream>(abort);
+  if (abort->load()) {
+    stream->finish(std::nullopt);  // stopped before a byte was asked for: nothing to keep
+    return stream;
+  }
+  ChatJob job{turn_id, {url, settings.api_key, upstream_body.dump()}, host_of(url), abort, settings.show_thinking};
+  claim.handed_over = true;  // the thread releases it once the answer is stored
   std::thread(run_chat, std::move(job), stream, std::ref(data_), std::ref(registry_)).detach();
   return stream;
 }

@@ -7,7 +7,7 @@ namespace lectorin {
 namespace {
 
 // Never edit a step once released: add a new one at the end.
-constexpr std::array<std::string_view, 1> kMigrations = {
+constexpr std::array<std::string_view, 2> kMigrations = {
     R"sql(
 CREATE TABLE documents (
   id TEXT PRIMARY KEY,
@@ -95,6 +95,10 @@ CREATE TABLE answers (
   time_created TEXT NOT NULL
 );
 CREATE INDEX answers_by_turn ON answers(turn_id, position);
+)sql",
+    // An answer the writer stopped before the model finished says so.
+    R"sql(
+ALTER TABLE answers ADD COLUMN stopped INTEGER NOT NULL DEFAULT 0;
 )sql",
 };
 

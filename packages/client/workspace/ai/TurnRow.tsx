@@ -82,6 +82,7 @@ const Answer = memo(function Answer({
         </>
       )}
       <Markdown content={answer.content} />
+      {answer.stopped && <div className="answer-stopped text-xs text-muted">{t("ai.answerStopped")}</div>}
       <div className="ai-disclaimer text-xs text-muted">{t("ai.disclaimer")}</div>
       <div className="flex items-center mt-2">
         {count > 1 && (

@@ -241,6 +241,7 @@ export const en: Record<MessageKey, string> = {
   "ai.send": "Send",
   "ai.stop": "Stop",
   "ai.sendAgain": "Send again",
+  "ai.answerStopped": "(Answer stopped)",
   "ai.retry": "Another answer",
   "ai.previousAnswer": "Previous answer",
   "ai.nextAnswer": "Next answer",

@@ -233,6 +233,7 @@ export const zh = {
   "ai.send": "发送",
   "ai.stop": "停止",
   "ai.sendAgain": "重新发送",
+  "ai.answerStopped": "（回答已停止）",
   "ai.retry": "换一个回答",
   "ai.previousAnswer": "上一个回答",
   "ai.nextAnswer": "下一个回答",
