@@ -17,6 +17,7 @@ function benches(server, buildDir) {
   const node = (name, ...args) => ({ name, command: process.execPath, args: [path.join(here, name, "run.mjs"), ...args] });
   return [
     node("server", server),
+    node("stats", server),
     node("ai-stream", server),
     node("load", server),
     node("export", server),

@@ -48,6 +48,12 @@ const sandboxed = `<script>
 
 window.addEventListener('lectorin:go-home', () => report('event lectorin:go-home'));
 window.addEventListener('lectorin:open-settings', () => report('event lectorin:open-settings'));
+// Full screen, as focus mode asks for it: the height before, and each new one.
+window.addEventListener('keydown', (event) => {
+  if (event.key !== 'F11') return;
+  report('height ' + window.innerHeight).then(() => document.documentElement.requestFullscreen()).catch(() => {});
+});
+window.addEventListener('resize', () => report('resized ' + window.innerHeight));
 
 (async () => {
   await report('loaded shell=' + typeof window.lectorinShell);
@@ -155,6 +161,35 @@ requestAnimationFrame(() => requestAnimationFrame(() => report('typing ready')))
 </script></body></html>
 )HTML";
 
+// With LECTORIN_TEST_PAGE=menu: sets the menu's language as the writer
+// changes it, once the test raised the flag for each, and offers languages
+// the page does not have; reports each answer and the menu's events.
+const char* const kMenuPage = R"HTML(<!doctype html>
+<html><head><meta charset="utf-8"><title>菜单</title></head><body><script>
+'use strict';
+const report = (line) => fetch('/report', { method: 'POST', body: line });
+const outcome = (promise) =>
+  promise.then((value) => 'resolved ' + JSON.stringify(value === undefined ? null : value),
+               (error) => 'rejected ' + (error && error.message));
+const setLanguage = (args) => outcome(window.lectorinShell.invoke('lectorin:menu|set_language', args));
+const flag = async (name) => {
+  while ((await (await fetch('/flag/' + name)).text()) !== 'up') {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+};
+window.addEventListener('lectorin:open-settings', () => report('event lectorin:open-settings'));
+(async () => {
+  await report('menu start');
+  await flag('english');
+  await report('menu en ' + (await setLanguage({ language: 'en' })));
+  await report('menu fr ' + (await setLanguage({ language: 'fr' })));
+  await report('menu none ' + (await setLanguage({})));
+  await flag('chinese');
+  await report('menu zh ' + (await setLanguage({ language: 'zh' })));
+})();
+</script></body></html>
+)HTML";
+
 const char* const kForeignPage = R"HTML(<!doctype html><html><body><script>
 fetch('/report', { method: 'POST', body: 'foreign page ran shell=' + typeof window.lectorinShell });
 </script></body></html>)HTML";
@@ -171,6 +206,7 @@ int main() {
   const char* page = variant == "dialog"     ? kDialogPage
                      : variant == "download" ? kDownloadPage
                      : variant == "typing"   ? kTypingPage
+                     : variant == "menu"     ? kMenuPage
                                              : kTestPage;
   server.Get("/", [page](const httplib::Request&, httplib::Response& response) {
     response.set_content(page, "text/html; charset=utf-8");

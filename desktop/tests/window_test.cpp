@@ -124,6 +124,24 @@ TEST_F(ShellWithTestPage, MenuKeysReachThePageAsEvents) {
   EXPECT_TRUE(report_.wait_for("event lectorin:open-settings", kEventSeconds));
 }
 
+// The page's full screen (focus mode) leaves the menu bar out: the page grows
+// by its height, whether or not a window manager makes the window larger.
+TEST_F(ShellWithTestPage, FullScreenForThePageLeavesOutTheMenuBar) {
+  x_.focus(*window_);
+  x_.press({"F11"});
+  std::optional<std::string> before = report_.wait_for("height ", kEventSeconds);
+  ASSERT_TRUE(before) << "the page never saw F11";
+  int height = std::stoi(before->substr(std::string("height ").size()));
+  auto grown = [&] {
+    for (const std::string& line : report_.lines()) {
+      if (line.starts_with("resized ") && std::stoi(line.substr(std::string("resized ").size())) > height) return true;
+    }
+    return false;
+  };
+  for (int i = 0; i < kEventSeconds * 20 && !grown(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(grown()) << "the page kept its height of " << height;
+}
+
 TEST_F(ShellWithTestPage, WebLinksGoToTheDesktopsDefaultHandler) {
   std::vector<std::string> opened;
   for (int i = 0; i < kEventSeconds * 20 && opened.size() < 2; ++i) {

@@ -120,6 +120,40 @@ TEST_F(ApiTest, DocumentCanBeCreatedReadUpdatedAndDeleted) {
   EXPECT_TRUE(call("documents.list").empty());
 }
 
+TEST_F(ApiTest, GoalFieldsAreSetClearedByNullAndKeptWhenLeftOut) {
+  std::string id = make_.document("长篇");
+  json fresh = call("documents.get", {{"docId", id}});
+  EXPECT_TRUE(fresh["target"].is_null());
+  EXPECT_TRUE(fresh["deadline"].is_null());
+  call("documents.update", {{"docId", id}, {"target", 200000}, {"deadline", "2027-06-30"}});
+  call("documents.update", {{"docId", id}, {"title", "长篇小说"}});
+  json listed = call("documents.list")[0];
+  EXPECT_EQ(listed["target"], 200000);
+  EXPECT_EQ(listed["deadline"], "2027-06-30");
+  json cleared = call("documents.update", {{"docId", id}, {"target", nullptr}, {"deadline", nullptr}});
+  EXPECT_TRUE(cleared["target"].is_null());
+  EXPECT_TRUE(cleared["deadline"].is_null());
+  EXPECT_EQ(call("documents.get", {{"docId", id}}), cleared);
+}
+
+TEST_F(ApiTest, StatsCountTodaysWritingAsTheDifferenceOfEachSave) {
+  Para p = make_.paragraph_in_new_document();
+  call("documents.update", {{"docId", p.doc}, {"target", 1000}});
+  make_.version(p, "我爱Python编程");          // 5
+  make_.version(p, "我爱Python编程。你好！");  // 7: two more, not seven
+  json stats = call("documents.stats", {{"docId", p.doc}});
+  EXPECT_EQ(stats["total"], 7);
+  EXPECT_EQ(stats["today"], 7);
+  EXPECT_EQ(stats["target"], 1000);
+  EXPECT_TRUE(stats["deadline"].is_null());
+  ASSERT_EQ(stats["perDay"].size(), 30u);
+  const json& today = stats["perDay"].back();
+  EXPECT_TRUE(std::regex_match(today["date"].get<std::string>(), std::regex(R"(^\d{4}-\d\d-\d\d$)"))) << today;
+  EXPECT_EQ(today["added"], 7);
+  EXPECT_EQ(today["removed"], 0);
+  EXPECT_EQ(call("documents.stats", {{"docId", p.doc}, {"days", 3}})["perDay"].size(), 3u);
+}
+
 TEST_F(ApiTest, DocumentListIsNewestUpdatedFirst) {
   std::string a = make_.document("A");
   std::string b = make_.document("B");
@@ -650,6 +684,14 @@ TEST_F(ApiErrorTest, EveryFailureIsAnEnvelopeWithItsCode) {
       {"documents.create", {{"title", "t"}, {"templateId", "poem"}}, "NOT_FOUND"},
       {"documents.update", {{"docId", "missing"}, {"title", "t"}}, "NOT_FOUND"},
       {"documents.update", doc_with({{"title", true}}), "BAD_REQUEST"},
+      {"documents.update", doc_with({{"target", "many"}}), "BAD_REQUEST"},
+      {"documents.update", doc_with({{"target", 0}}), "BAD_REQUEST"},
+      {"documents.update", doc_with({{"target", 1.5}}), "BAD_REQUEST"},
+      {"documents.update", doc_with({{"deadline", "2027-02-30"}}), "BAD_REQUEST"},
+      {"documents.update", doc_with({{"deadline", 20270201}}), "BAD_REQUEST"},
+      {"documents.stats", {{"docId", "missing"}}, "NOT_FOUND"},
+      {"documents.stats", doc_with({{"days", 0}}), "BAD_REQUEST"},
+      {"documents.stats", doc_with({{"days", "30"}}), "BAD_REQUEST"},
       {"documents.delete", {{"docId", "missing"}}, "NOT_FOUND"},
       {"documents.reorderChapters", doc_with({{"chapterOrder", a.chapter}}), "BAD_REQUEST"},
       {"documents.reorderChapters", doc_with({{"chapterOrder", json::array({w.b.chapter})}}), "BAD_REQUEST"},

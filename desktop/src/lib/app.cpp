@@ -98,6 +98,7 @@ MainWindowHooks window_hooks(Application& app, MenuLanguage language) {
   hooks.commands.take_notices = [&app] { return app.notices().take(); };
   hooks.commands.close_proceed = [&app] { app.close_request()->proceed(); };
   hooks.commands.close_wait = [&app] { app.close_request()->wait(); };
+  hooks.commands.set_menu_language = [&app](MenuLanguage chosen) { set_application_menu_language(app.gtk(), chosen); };
   return hooks;
 }
 

@@ -82,4 +82,12 @@ std::optional<std::string> parse_open_url_args(const nlohmann::json& args) {
   return url;
 }
 
+std::optional<MenuLanguage> parse_menu_language_args(const nlohmann::json& args) {
+  std::optional<std::string> language;
+  if (!read_optional(args, "language", language) || !language) return std::nullopt;
+  if (*language == "zh") return MenuLanguage::Chinese;
+  if (*language == "en") return MenuLanguage::English;
+  return std::nullopt;
+}
+
 }  // namespace lectorin

@@ -1,10 +1,12 @@
 #pragma once
 // The messages that pages send through window.lectorinShell.invoke, and the
-// arguments of the three commands.
+// arguments of the commands that carry some.
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "menu_language.h"
 
 namespace lectorin {
 
@@ -36,5 +38,9 @@ std::optional<OpenDialogArgs> parse_open_dialog_args(const nlohmann::json& args)
 
 // The `url` of "plugin:opener|open_url".
 std::optional<std::string> parse_open_url_args(const nlohmann::json& args);
+
+// The `language` of "lectorin:menu|set_language": "zh" or "en", the page's
+// two languages, and nothing else.
+std::optional<MenuLanguage> parse_menu_language_args(const nlohmann::json& args);
 
 }  // namespace lectorin

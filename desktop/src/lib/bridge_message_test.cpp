@@ -73,5 +73,26 @@ TEST(BridgeMessage, CommandArguments) {
   EXPECT_EQ(parse_open_url_args(json{{"url", 1}}), std::nullopt);
 }
 
+TEST(BridgeMessage, MenuLanguageIsOneOfThePagesTwoLanguages) {
+  using nlohmann::json;
+  struct Case {
+    json args;
+    std::optional<MenuLanguage> language;
+  };
+  const Case cases[] = {
+      {json{{"language", "zh"}}, MenuLanguage::Chinese},
+      {json{{"language", "en"}}, MenuLanguage::English},
+      // The page only ever sets its two codes; anything else is a mistake, not a locale to guess at.
+      {json{{"language", "zh-CN"}}, std::nullopt},
+      {json{{"language", "EN"}}, std::nullopt},
+      {json{{"language", "fr"}}, std::nullopt},
+      {json{{"language", ""}}, std::nullopt},
+      {json{{"language", 1}}, std::nullopt},
+      {json{{"language", {"zh"}}}, std::nullopt},
+      {json::object(), std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_menu_language_args(c.args), c.language) << c.args.dump();
+}
+
 }  // namespace
 }  // namespace lectorin

@@ -72,6 +72,19 @@ GObjectPtr<WebKitWebView> new_web_view(const std::optional<std::filesystem::path
   return GObjectPtr<WebKitWebView>(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
 }
 
+// WebKit makes the window full screen when the page asks (focus mode) and
+// restores it after; the menu bar goes away with the rest of the frame
+// meanwhile. Its shortcuts belong to the application and keep working.
+gboolean hide_menu_bar(WebKitWebView*, gpointer window) {
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), FALSE);
+  return FALSE;  // WebKit goes on to make the window full screen
+}
+
+gboolean show_menu_bar(WebKitWebView*, gpointer window) {
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), TRUE);
+  return FALSE;
+}
+
 }  // namespace
 
 bool developer_extras_enabled() {
@@ -104,6 +117,8 @@ MainWindow::MainWindow(GtkApplication* application, const MainWindowOptions& opt
   connections_.emplace_back(view, "create", G_CALLBACK(on_create), this);
   connections_.emplace_back(view, "permission-request", G_CALLBACK(on_permission_request), this);
   connections_.emplace_back(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  connections_.emplace_back(view, "enter-fullscreen", G_CALLBACK(hide_menu_bar), window);
+  connections_.emplace_back(view, "leave-fullscreen", G_CALLBACK(show_menu_bar), window);
   connections_.emplace_back(window, "delete-event", G_CALLBACK(on_delete), this);
   connections_.emplace_back(window, "destroy", G_CALLBACK(on_destroy), this);
 

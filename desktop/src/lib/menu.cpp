@@ -97,10 +97,10 @@ void add_action(GtkApplication* application, const MenuEntry& entry, const MenuC
   }
 }
 
-}  // namespace
-
-void install_application_menu(GtkApplication* application, MenuLanguage language, const MenuCallbacks& callbacks) {
-  GObjectPtr<GMenu> menu_bar(g_menu_new());
+// The submenus and their items in `language`: `menu_bar` is emptied and filled
+// again, so the menu bar already shown by the window follows it.
+void fill_menu_bar(GMenu* menu_bar, MenuLanguage language) {
+  g_menu_remove_all(menu_bar);
   GObjectPtr<GMenu> submenu, section;
   // A section ends at a separator or at the next submenu; a submenu ends at the next one.
   auto close_section = [&] {
@@ -112,13 +112,12 @@ void install_application_menu(GtkApplication* application, MenuLanguage language
       case Kind::Submenu:
         close_section();
         submenu.reset(g_menu_new());
-        g_menu_append_submenu(menu_bar.get(), entry_label(entry, language), G_MENU_MODEL(submenu.get()));
+        g_menu_append_submenu(menu_bar, entry_label(entry, language), G_MENU_MODEL(submenu.get()));
         break;
       case Kind::Separator:
         close_section();
         break;
       default: {
-        add_action(application, entry, callbacks);
         std::string detailed = std::string("app.") + entry.action;
         g_menu_append(section.get(), entry_label(entry, language), detailed.c_str());
         break;
@@ -126,7 +125,22 @@ void install_application_menu(GtkApplication* application, MenuLanguage language
     }
   }
   close_section();
+}
+
+}  // namespace
+
+void install_application_menu(GtkApplication* application, MenuLanguage language, const MenuCallbacks& callbacks) {
+  for (const MenuEntry& entry : kMenu) {
+    if (entry.kind != Kind::Submenu && entry.kind != Kind::Separator) add_action(application, entry, callbacks);
+  }
+  GObjectPtr<GMenu> menu_bar(g_menu_new());
+  fill_menu_bar(menu_bar.get(), language);
   gtk_application_set_menubar(application, G_MENU_MODEL(menu_bar.get()));
+}
+
+void set_application_menu_language(GtkApplication* application, MenuLanguage language) {
+  GMenuModel* menu_bar = gtk_application_get_menubar(application);
+  if (G_IS_MENU(menu_bar)) fill_menu_bar(G_MENU(menu_bar), language);
 }
 
 }  // namespace lectorin

@@ -1,5 +1,6 @@
 #pragma once
-// The application menu in Chinese or English, with its accelerators.
+// The application menu in Chinese or English, with its accelerators; its
+// language follows the page's once the page says which it is.
 #include <gtk/gtk.h>
 
 #include <functional>
@@ -22,5 +23,9 @@ struct MenuCallbacks {
 // Builds the three submenus and installs them as the application's menu
 // bar, before any window exists. `callbacks` must outlive the application.
 void install_application_menu(GtkApplication* application, MenuLanguage language, const MenuCallbacks& callbacks);
+
+// Gives the installed menu's submenus and the shell's own items the texts of
+// `language`; the actions and their accelerators stay as they are.
+void set_application_menu_language(GtkApplication* application, MenuLanguage language);
 
 }  // namespace lectorin

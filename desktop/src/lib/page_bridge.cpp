@@ -37,9 +37,13 @@ void PendingReply::reject(const std::string& message) {
 
 // The commands the shell answers; the permission check has let them through.
 const PageBridge::CommandHandler PageBridge::kCommandHandlers[] = {
-    {kSetTitleCommand, &PageBridge::set_title},         {kOpenDialogCommand, &PageBridge::open_dialog},
-    {kOpenUrlCommand, &PageBridge::open_url},           {kTakeNoticesCommand, &PageBridge::take_notices},
-    {kCloseProceedCommand, &PageBridge::close_proceed}, {kCloseWaitCommand, &PageBridge::close_wait},
+    {kSetTitleCommand, &PageBridge::set_title},
+    {kOpenDialogCommand, &PageBridge::open_dialog},
+    {kOpenUrlCommand, &PageBridge::open_url},
+    {kTakeNoticesCommand, &PageBridge::take_notices},
+    {kCloseProceedCommand, &PageBridge::close_proceed},
+    {kCloseWaitCommand, &PageBridge::close_wait},
+    {kSetMenuLanguageCommand, &PageBridge::set_menu_language},
 };
 
 // A file or folder chooser waiting for the user, and the promise it will settle.
@@ -176,6 +180,15 @@ void PageBridge::close_proceed(const nlohmann::json&, std::unique_ptr<PendingRep
 
 void PageBridge::close_wait(const nlohmann::json&, std::unique_ptr<PendingReply> reply) {
   if (commands_.close_wait) commands_.close_wait();
+  reply->resolve(nullptr);
+}
+
+void PageBridge::set_menu_language(const nlohmann::json& args, std::unique_ptr<PendingReply> reply) {
+  std::optional<MenuLanguage> language = parse_menu_language_args(args);
+  if (!language) {
+    return reply->reject("invalid args for lectorin:menu|set_language: language must be \"zh\" or \"en\"");
+  }
+  if (commands_.set_menu_language) commands_.set_menu_language(*language);
   reply->resolve(nullptr);
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "gobject_ptr.h"
+#include "menu_language.h"
 #include "permissions.h"
 
 namespace lectorin {
@@ -40,6 +41,7 @@ struct ShellCommands {
   std::function<nlohmann::json()> take_notices;
   std::function<void()> close_proceed;
   std::function<void()> close_wait;
+  std::function<void(MenuLanguage language)> set_menu_language;
 };
 
 class PageBridge {
@@ -65,6 +67,7 @@ class PageBridge {
   void take_notices(const nlohmann::json& args, std::unique_ptr<PendingReply> reply);
   void close_proceed(const nlohmann::json& args, std::unique_ptr<PendingReply> reply);
   void close_wait(const nlohmann::json& args, std::unique_ptr<PendingReply> reply);
+  void set_menu_language(const nlohmann::json& args, std::unique_ptr<PendingReply> reply);
 
   struct CommandHandler {
     std::string_view command;

@@ -10,8 +10,9 @@ namespace lectorin {
 namespace {
 
 // The only commands a page may send; everything else is refused.
-constexpr std::array kAllowedCommands{kSetTitleCommand,    kOpenDialogCommand,   kOpenUrlCommand,
-                                      kTakeNoticesCommand, kCloseProceedCommand, kCloseWaitCommand};
+constexpr std::array kAllowedCommands{kSetTitleCommand,       kOpenDialogCommand,   kOpenUrlCommand,
+                                      kTakeNoticesCommand,    kCloseProceedCommand, kCloseWaitCommand,
+                                      kSetMenuLanguageCommand};
 
 std::string ascii_lower(std::string_view text) {
   std::string lower(text);

@@ -17,6 +17,8 @@ inline constexpr std::string_view kOpenUrlCommand = "plugin:opener|open_url";
 inline constexpr std::string_view kTakeNoticesCommand = "lectorin:notices|take";
 inline constexpr std::string_view kCloseProceedCommand = "lectorin:close|proceed";
 inline constexpr std::string_view kCloseWaitCommand = "lectorin:close|wait";
+// The menu bar speaks the language the writer chose in the page.
+inline constexpr std::string_view kSetMenuLanguageCommand = "lectorin:menu|set_language";
 
 // "scheme://host:port" of an absolute http(s) address, the port always
 // written out; none for other addresses.

@@ -10,6 +10,8 @@ export interface Document {
   templateId: string;
   timeCreated: string;
   timeUpdated: string;
+  target?: number | null; // writing goal in words (countWords)
+  deadline?: string | null; // local date, YYYY-MM-DD
   [field: string]: unknown;
 }
 

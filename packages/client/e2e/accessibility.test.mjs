@@ -1,7 +1,8 @@
 // Every screen a writer meets first, judged by axe-core against the WCAG 2.1
 // A and AA rules, in both languages and both themes: the home page, the
 // editor with versions, a version tab's menu, the comparison of two versions
-// (inline and side by side), the settings dialog and the AI panel with an answer.
+// (inline and side by side), the writing goals panel, focus mode, the settings
+// dialog and the AI panel with an answer.
 // Each also has the page's language, its landmarks and one first-level heading.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
@@ -103,6 +104,26 @@ const SCREENS = [
       await openComparison(page, texts);
       await page.getByRole("button", { name: texts.sideBySide }).click();
       await page.locator(".comparison .diff-side .diff-change").first().waitFor();
+    },
+  },
+  {
+    name: "the writing goals panel",
+    address: () => editorAddress,
+    landmarks: ["navigation", "main", "complementary", "banner"],
+    show: async (page) => {
+      await openParagraph(page);
+      await page.locator(".goals-row").click();
+      await page.locator(".goals-chart-svg").waitFor();
+    },
+  },
+  {
+    name: "focus mode",
+    address: () => editorAddress,
+    landmarks: ["main"],
+    show: async (page) => {
+      await openParagraph(page);
+      await page.keyboard.press("F11");
+      await page.locator("[data-focus-mode] textarea").waitFor();
     },
   },
   {

@@ -212,7 +212,7 @@ try {
       .locator(".import-textarea")
       .fill("第一章 出发\n\n" + "江上起了薄雾，渡口的灯一盏一盏亮起来。".repeat(5000));
     await page.locator(".dialog-actions .btn-primary").click();
-    await page.getByRole("status").waitFor();
+    await page.locator(".import-progress[role=status]").waitFor();
   };
   for (const [name, options] of [
     ["light", {}],
@@ -257,9 +257,28 @@ try {
     { viewport: { width: 800, height: 700 } },
     openSettings,
   );
-  const editorAddress = `/#/pages/edit/index?docId=${await createEditorWork()}`;
+  const editorDoc = await createEditorWork();
+  await api("documents.update", { docId: editorDoc, target: 120000, deadline: "2099-06-30" });
+  const editorAddress = `/#/pages/edit/index?docId=${editorDoc}`;
   for (const colorScheme of ["light", "dark"]) {
     await shoot(`editor-${colorScheme}`, editorAddress, { colorScheme }, writeIn("雨夜"));
+  }
+  for (const [locale, suffix] of [
+    ["zh-CN", ""],
+    ["en-US", "-en"],
+  ]) {
+    for (const colorScheme of ["light", "dark"]) {
+      await shoot(`goals-${colorScheme}${suffix}`, editorAddress, { colorScheme, locale }, async (page) => {
+        await page.locator(".goals-row").click();
+        await page.locator(".goals-chart-svg").waitFor();
+        await page.locator(".goals-chart-table summary").click();
+      });
+      await shoot(`focus-${colorScheme}${suffix}`, editorAddress, { colorScheme, locale }, async (page) => {
+        await writeIn("雨夜")(page);
+        await page.keyboard.press("F11");
+        await page.locator("[data-focus-mode]").waitFor();
+      });
+    }
   }
   for (const [name, options] of [
     ["light", {}],

@@ -10,6 +10,7 @@
 #include "resources/paragraphs.h"
 #include "resources/templates.h"
 #include "resources/turns.h"
+#include "resources/writing_stats.h"
 
 namespace lectorin {
 namespace {
@@ -44,9 +45,17 @@ json documents_create(ActionContext& c, const Fields& f) {
 
 json documents_update(ActionContext& c, const Fields& f) {
   std::string doc_id = f.id("docId");
-  auto title = f.optional_text("title");
-  auto description = f.optional_text("description");
-  return c.data.transact([&](Store& s) { return update_document(s, doc_id, title, description); });
+  DocumentChanges changes{f.optional_text("title"), f.optional_text("description"), {}, {}};
+  // Present and null clears the goal; left out keeps it.
+  if (f.body().contains("target")) changes.target = f.optional_integer("target");
+  if (f.body().contains("deadline")) changes.deadline = f.optional_text("deadline");
+  return c.data.transact([&](Store& s) { return update_document(s, doc_id, changes); });
+}
+
+json documents_stats(ActionContext& c, const Fields& f) {
+  std::string doc_id = f.id("docId");
+  int64_t days = f.optional_integer("days").value_or(30);
+  return c.data.transact([&](Store& s) { return document_stats(s, doc_id, days); });
 }
 
 json documents_delete(ActionContext& c, const Fields& f) {
@@ -381,6 +390,7 @@ const std::map<std::string, ActionHandler>& action_table() {
       {"documents.get", documents_get},
       {"documents.create", documents_create},
       {"documents.update", documents_update},
+      {"documents.stats", documents_stats},
       {"documents.delete", documents_delete},
       {"documents.reorderChapters", documents_reorder_chapters},
       {"documents.importText", documents_import_text},

@@ -4,6 +4,7 @@
 #include "resources/conversations.h"
 #include "resources/documents.h"
 #include "resources/ordering.h"
+#include "resources/writing_stats.h"
 
 namespace lectorin {
 namespace {
@@ -73,6 +74,7 @@ json update_chapter(Store& s, const std::string& doc_id, const std::string& chap
 void delete_chapter(Store& s, const std::string& doc_id, const std::string& chapter_id) {
   require_chapter(s, doc_id, chapter_id);
   delete_conversations_about(s, doc_id, ConversationsAbout::Chapter, chapter_id);
+  record_word_change(s, doc_id, chapter_word_count(s, chapter_id), 0);
   s.db.prepare("DELETE FROM chapters WHERE id = ?").bind(1, chapter_id).run();
   touch_document(s, doc_id);
 }

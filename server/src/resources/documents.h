@@ -11,8 +11,16 @@ json list_documents(Store& s);
 json get_document(Store& s, const std::string& doc_id);
 json create_document(Store& s, const std::string& title, const std::string& description,
                      const std::string& template_id);
-json update_document(Store& s, const std::string& doc_id, const std::optional<std::string>& title,
-                     const std::optional<std::string>& description);
+// What documents.update changes; a field left out stays as it is. The goal's
+// fields can also be cleared: an empty inner optional stands for null.
+struct DocumentChanges {
+  std::optional<std::string> title, description;
+  std::optional<std::optional<int64_t>> target;        // a count of words
+  std::optional<std::optional<std::string>> deadline;  // a local date, YYYY-MM-DD
+};
+json update_document(Store& s, const std::string& doc_id, const DocumentChanges& changes);
+// Whether `text` is a calendar date written YYYY-MM-DD.
+bool is_calendar_date(const std::string& text);
 void delete_document(Store& s, const std::string& doc_id);
 
 // Throws NOT_FOUND unless the document exists.

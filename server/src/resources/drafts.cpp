@@ -5,6 +5,8 @@
 #include "errors/api_error.h"
 #include "resources/conversations.h"
 #include "resources/documents.h"
+#include "resources/writing_stats.h"
+#include "text/word_count.h"
 
 namespace lectorin {
 namespace {
@@ -33,6 +35,15 @@ void set_current(Store& s, const VersionTable& t, const std::string& owner_id, c
       .bind(1, draft_id)
       .bind(2, owner_id)
       .run();
+}
+
+// The current version's `value`, else the newest version's, else `none`.
+std::string current_version_sql(const VersionTable& t, const char* alias, const std::string& value, const char* none) {
+  std::string drafts = t.drafts;
+  std::string owner = alias;
+  return "COALESCE((SELECT " + value + " FROM " + drafts + " WHERE id = " + owner + ".current_draft_id), " +
+         "(SELECT " + value + " FROM " + drafts + " WHERE " + t.owner_column + " = " + owner +
+         ".id ORDER BY time_created DESC, rowid DESC LIMIT 1), " + none + ")";
 }
 
 json version_by_id(Store& s, const VersionTable& t, const std::string& draft_id) {
@@ -73,6 +84,8 @@ json list_versions(Store& s, const VersionTable& t, const std::string& owner_id,
 
 json create_version(Store& s, const VersionTable& t, const std::string& doc_id, const std::string& owner_id,
                     const std::string& content) {
+  auto words = static_cast<int64_t>(word_count(content));
+  if (t.counts_words) record_word_change(s, doc_id, paragraph_word_count(s, owner_id), words);
   std::string id = s.clock.new_id();
   s.db.prepare(sql("INSERT INTO ", t.drafts, " (id, ", t.owner_column, ", content, time_created) VALUES (?, ?, ?, ?)"))
       .bind(1, id)
@@ -80,6 +93,9 @@ json create_version(Store& s, const VersionTable& t, const std::string& doc_id, 
       .bind(3, content)
       .bind(4, s.clock.now())
       .run();
+  // A paragraph's version keeps its count, so that totals never count texts.
+  if (t.counts_words)
+    s.db.prepare("UPDATE paragraph_drafts SET words = ? WHERE id = ?").bind(1, words).bind(2, id).run();
   set_current(s, t, owner_id, id);
   touch_document(s, doc_id);
   return version_by_id(s, t, id);
@@ -104,11 +120,11 @@ void require_version(Store& s, const VersionTable& t, const std::string& owner_i
 }
 
 std::string owner_text_sql(const VersionTable& t, const char* alias) {
-  std::string drafts = t.drafts;
-  std::string owner = alias;
-  return "COALESCE((SELECT content FROM " + drafts + " WHERE id = " + owner + ".current_draft_id), " +
-         "(SELECT content FROM " + drafts + " WHERE " + t.owner_column + " = " + owner +
-         ".id ORDER BY time_created DESC, rowid DESC LIMIT 1), '')";
+  return current_version_sql(t, alias, "content", "''");
+}
+
+std::string paragraph_words_sql(const char* alias) {
+  return current_version_sql(kParagraphVersions, alias, "COALESCE(words, word_count(content))", "0");
 }
 
 std::optional<std::string> version_content(Store& s, const VersionTable& t, const std::string& draft_id) {

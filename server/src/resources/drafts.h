@@ -13,10 +13,11 @@ struct VersionTable {
   const char* drafts;        // the versions table
   const char* owner_column;  // its column naming the owner
   const char* owners;        // the owner table, with a current_draft_id column
+  bool counts_words;         // whether saves change the document's writing figures
 };
 
-inline constexpr VersionTable kParagraphVersions{"paragraph_drafts", "paragraph_id", "paragraphs"};
-inline constexpr VersionTable kAttachmentVersions{"attachment_drafts", "attachment_id", "attachments"};
+inline constexpr VersionTable kParagraphVersions{"paragraph_drafts", "paragraph_id", "paragraphs", true};
+inline constexpr VersionTable kAttachmentVersions{"attachment_drafts", "attachment_id", "attachments", false};
 
 // The first page of versions. Given every version id newest first, the
 // current id ("" for none) and the page limit L: the first L when the
@@ -27,7 +28,9 @@ std::vector<std::string> first_page_ids(const std::vector<std::string>& newest_f
                                         size_t limit);
 
 json list_versions(Store& s, const VersionTable& t, const std::string& owner_id, std::optional<int64_t> limit);
-// Saves a new version of an owner in the document and makes it current.
+// Saves a new version of an owner in the document and makes it current. A
+// paragraph's save is compared with the version current before it, for the
+// writing figures.
 json create_version(Store& s, const VersionTable& t, const std::string& doc_id, const std::string& owner_id,
                     const std::string& content);
 // Deletes a version; when it was current, the newest remaining one becomes
@@ -43,6 +46,9 @@ std::optional<std::string> version_content(Store& s, const VersionTable& t, cons
 // version's, else "". An SQL value for a query over the owner table named
 // `alias`; the version table stays this module's.
 std::string owner_text_sql(const VersionTable& t, const char* alias);
+// The word_count of that text for a paragraph, from the count each version
+// keeps since it was saved.
+std::string paragraph_words_sql(const char* alias);
 
 inline void require_paragraph_draft(Store& s, const std::string& paragraph_id, const std::string& draft_id) {
   require_version(s, kParagraphVersions, paragraph_id, draft_id);

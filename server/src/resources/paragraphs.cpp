@@ -6,6 +6,7 @@
 #include "resources/documents.h"
 #include "resources/drafts.h"
 #include "resources/ordering.h"
+#include "resources/writing_stats.h"
 
 namespace lectorin {
 namespace {
@@ -121,6 +122,7 @@ void delete_paragraph(Store& s, const std::string& doc_id, const std::string& ch
                       const std::string& paragraph_id) {
   require_paragraph(s, doc_id, chapter_id, paragraph_id);
   delete_conversations_about(s, doc_id, ConversationsAbout::Paragraph, paragraph_id);
+  record_word_change(s, doc_id, paragraph_word_count(s, paragraph_id), 0);
   s.db.prepare("DELETE FROM paragraphs WHERE id = ?").bind(1, paragraph_id).run();
   touch_document(s, doc_id);
 }

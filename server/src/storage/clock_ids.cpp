@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 namespace lectorin {
 
@@ -16,11 +17,17 @@ std::string iso_time(int64_t epoch_ms) {
   return out;
 }
 
-ClockIds::ClockIds() : random_(std::random_device{}()) {}
+ClockIds::ClockIds()
+    : ClockIds([] {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+      }) {}
+
+ClockIds::ClockIds(std::function<int64_t()> epoch_ms)
+    : epoch_ms_(std::move(epoch_ms)), random_(std::random_device{}()) {}
 
 std::string ClockIds::now() {
-  using namespace std::chrono;
-  int64_t ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+  int64_t ms = epoch_ms_();
   std::lock_guard guard(mutex_);
   if (ms <= last_ms_) ms = last_ms_ + 1;
   last_ms_ = ms;

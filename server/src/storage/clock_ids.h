@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <string>
@@ -16,11 +17,15 @@ std::string iso_time(int64_t epoch_ms);
 class ClockIds {
  public:
   ClockIds();
+  // Reads the time from `epoch_ms` instead of the system clock (for tests of
+  // what happens on other days).
+  explicit ClockIds(std::function<int64_t()> epoch_ms);
   std::string now();
   std::string new_id();
 
  private:
-  std::mutex mutex_;  // guards both members below
+  std::mutex mutex_;                   // guards both members below
+  std::function<int64_t()> epoch_ms_;  // constant after construction
   int64_t last_ms_ = 0;
   std::mt19937_64 random_;
 };

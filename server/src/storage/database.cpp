@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
+
+#include "text/word_count.h"
 
 namespace lectorin {
 
@@ -132,6 +135,14 @@ bool can_read(sqlite3* db) {
   return sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// word_count(text) in SQL, so that the history and totals are counted where
+// the texts are, without copying them out.
+void sql_word_count(sqlite3_context* context, int, sqlite3_value** args) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+  size_t bytes = static_cast<size_t>(sqlite3_value_bytes(args[0]));
+  sqlite3_result_int64(context, text ? static_cast<sqlite3_int64>(word_count(std::string_view(text, bytes))) : 0);
+}
+
 // A connection set up as the writer's data needs; `read_only` tells whether
 // SQLite could only open the file for reading.
 sqlite3* open_connection(const std::filesystem::path& file, bool& read_only) {
@@ -154,6 +165,9 @@ sqlite3* open_connection(const std::filesystem::path& file, bool& read_only) {
     exec_on(db, "PRAGMA foreign_keys=ON");
     // A million-character novel with its versions is some 15 MB: keep it in memory.
     exec_on(db, "PRAGMA cache_size=-32000");
+    int rc = sqlite3_create_function_v2(db, "word_count", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                        sql_word_count, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw StorageError(storage_code(db, rc), sqlite3_errmsg(db));
   } catch (...) {
     sqlite3_close(db);
     throw;

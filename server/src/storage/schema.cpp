@@ -1,5 +1,6 @@
 #include "storage/schema.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -7,7 +8,7 @@ namespace lectorin {
 namespace {
 
 // Never edit a step once released: add a new one at the end.
-constexpr std::array<std::string_view, 2> kMigrations = {
+constexpr std::array<std::string_view, 3> kMigrations = {
     R"sql(
 CREATE TABLE documents (
   id TEXT PRIMARY KEY,
@@ -96,6 +97,33 @@ CREATE TABLE answers (
 );
 CREATE INDEX answers_by_turn ON answers(turn_id, position);
 )sql",
+    // Writing goals, and how much each save or deletion changed the count of
+    // a document's text. Each paragraph version keeps its count. The history
+    // the versions already hold is filled in by comparing each version with
+    // the one saved before it.
+    R"sql(
+ALTER TABLE documents ADD COLUMN target INTEGER;
+ALTER TABLE documents ADD COLUMN deadline TEXT;
+
+CREATE TABLE word_changes (
+  id INTEGER PRIMARY KEY,
+  document_id TEXT NOT NULL REFERENCES documents(id) ON DELETE CASCADE,
+  added INTEGER NOT NULL,
+  removed INTEGER NOT NULL,
+  time_created TEXT NOT NULL
+);
+CREATE INDEX word_changes_by_document ON word_changes(document_id, time_created);
+
+ALTER TABLE paragraph_drafts ADD COLUMN words INTEGER;
+UPDATE paragraph_drafts SET words = word_count(content);
+
+INSERT INTO word_changes (document_id, added, removed, time_created)
+SELECT document_id, max(words - previous, 0), max(previous - words, 0), time_created FROM (
+  SELECT c.document_id, d.time_created, d.words,
+         LAG(d.words, 1, 0) OVER (PARTITION BY d.paragraph_id ORDER BY d.time_created, d.rowid) AS previous
+  FROM paragraph_drafts d JOIN paragraphs p ON p.id = d.paragraph_id JOIN chapters c ON c.id = p.chapter_id)
+WHERE words <> previous;
+)sql",
     // An answer the writer stopped before the model finished says so.
     R"sql(
 ALTER TABLE answers ADD COLUMN stopped INTEGER NOT NULL DEFAULT 0;
@@ -106,8 +134,10 @@ ALTER TABLE answers ADD COLUMN stopped INTEGER NOT NULL DEFAULT 0;
 
 int64_t schema_version() { return static_cast<int64_t>(kMigrations.size()); }
 
-void migrate(Database& db) {
-  for (int64_t version = db.user_version(); version < schema_version(); ++version) {
+void migrate(Database& db) { migrate_to(db, schema_version()); }
+
+void migrate_to(Database& db, int64_t last) {
+  for (int64_t version = db.user_version(); version < std::min(last, schema_version()); ++version) {
     Transaction tx(db);
     db.exec(kMigrations[static_cast<size_t>(version)]);
     db.set_user_version(version + 1);

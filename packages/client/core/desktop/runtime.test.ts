@@ -124,6 +124,34 @@ describe("brand name", () => {
   });
 });
 
+describe("menu language", () => {
+  it("tells the shell at start and at every change of language", async () => {
+    localStorage.setItem("lectorin-lang", JSON.stringify({ data: "zh" }));
+    const { language, invoke } = await startDesktop(async () => null);
+    expect(commandsSent(invoke, "lectorin:menu|set_language")).toEqual([{ language: "zh" }]);
+    language.setLanguage("en");
+    language.setLanguage("en");
+    language.setLanguage("zh");
+    expect(commandsSent(invoke, "lectorin:menu|set_language")).toEqual([
+      { language: "zh" },
+      { language: "en" },
+      { language: "zh" },
+    ]);
+  });
+
+  it("a refusal is logged and the page goes on", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const { language } = await startDesktop(async (command) => {
+      if (command === "lectorin:menu|set_language") throw new Error("lectorin:menu|set_language not allowed");
+      return null;
+    });
+    language.setLanguage("en");
+    await vi.advanceTimersByTimeAsync(0);
+    expect(warn).toHaveBeenCalledWith("[desktop] lectorin:menu|set_language failed", expect.any(Error));
+    expect(document.title).toBe("Lectorin");
+  });
+});
+
 describe("keys and shell events", () => {
   const press = (init: KeyboardEventInit) => {
     const event = new KeyboardEvent("keydown", { ...init, cancelable: true });

@@ -43,8 +43,11 @@ export async function initDesktopRuntime(): Promise<void> {
   window.setInterval(syncWindowTitle, TITLE_SYNC_MS);
 
   refreshBrandTitle(languageStore.getState().language);
+  syncMenuLanguage(languageStore.getState().language);
   languageStore.subscribe((state, previous) => {
-    if (state.language !== previous.language) refreshBrandTitle(state.language);
+    if (state.language === previous.language) return;
+    refreshBrandTitle(state.language);
+    syncMenuLanguage(state.language);
   });
 }
 
@@ -68,6 +71,15 @@ export function refreshBrandTitle(language: string): void {
   const title = document.title;
   if (title && title !== BRAND_NAMES.zh && title !== BRAND_NAMES.en) return;
   document.title = language.startsWith("en") ? BRAND_NAMES.en : BRAND_NAMES.zh;
+}
+
+// The shell starts its menu bar in the system's language; from then on it
+// speaks the one the writer chose here.
+function syncMenuLanguage(language: string): void {
+  const command = "lectorin:menu|set_language";
+  getShellBridge()
+    ?.invoke(command, { language })
+    .catch((error: unknown) => console.warn(`[desktop] ${command} failed`, error));
 }
 
 async function pickDirectory(): Promise<string | undefined> {

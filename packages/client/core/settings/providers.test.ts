@@ -47,10 +47,20 @@ describe("findProviderForModel", () => {
 });
 
 describe("the provider table", () => {
-  it("lists sixteen providers with unique ids", () => {
-    expect(PROVIDERS).toHaveLength(16);
-    expect(new Set(PROVIDERS.map((provider) => provider.id)).size).toBe(16);
+  it("gives every provider an id of its own", () => {
+    const ids = PROVIDERS.map((provider) => provider.id);
+    expect(ids.filter((id, index) => ids.indexOf(id) !== index)).toEqual([]);
+    expect(ids).not.toContain(CUSTOM_PROVIDER);
   });
+
+  it.each(PROVIDERS.map((provider) => [provider.id, provider.label]))(
+    "%s has a name in both languages",
+    (_id, label) => {
+      // A brand name alone serves both; otherwise each language has its own text, not a fallback.
+      const names = typeof label === "string" ? [label] : [label?.zh, label?.en];
+      for (const name of names) expect(name?.trim()).toBeTruthy();
+    },
+  );
 
   it.each(PROVIDERS.map((provider) => [provider.id, provider.baseUrl]))(
     "%s has a base address that takes /chat/completions",

@@ -23,6 +23,7 @@ const GLYPHS: Record<string, string> = {
   book: "📖",
   warn: "⚠",
   gear: "⚙",
+  goal: "◎",
 };
 
 // The gear is drawn as a shape rather than a glyph: fonts draw ⚙ at very

@@ -22,6 +22,12 @@ import { ExportDialog } from "../../workspace/export/ExportDialog";
 import { LayoutShell } from "../../workspace/layout/LayoutShell";
 import { Sidebar } from "../../workspace/sidebar/Sidebar";
 import { AiPanel } from "../../workspace/ai/AiPanel";
+import { watchWritingStats } from "../../data/writing/writingStats";
+import { GoalsPanel } from "../../workspace/goals/GoalsPanel";
+import { closeGoalsPanel, openGoalsPanel } from "../../workspace/goals/goalsPanelStore";
+import { TodayCount } from "../../workspace/goals/TodayCount";
+import { FocusButton, FocusFrame } from "../../workspace/focus/FocusControls";
+import { listenForFocusKeys, useFocus } from "../../workspace/focus/focusStore";
 import { attachmentName, viewTitles } from "./titles";
 import { useCloseGuard } from "./useCloseGuard";
 import { useVersionChoice } from "./useVersionChoice";
@@ -34,7 +40,9 @@ const DEFAULT_TEMPLATE = "novel";
 export function DocumentEditPage() {
   const t = useT();
   const language = useLanguage();
-  const docId = usePageQuery().docId ?? "";
+  const query = usePageQuery();
+  const docId = query.docId ?? "";
+  const openPanel = query.panel;
   const [doc, setDoc] = useState<Document | null>(null);
   const [autoSubmit, setAutoSubmit] = useState(false);
   const [exportOpen, setExportOpen] = useState(false);
@@ -56,6 +64,20 @@ export function DocumentEditPage() {
       current = false;
     };
   }, [docId]);
+
+  useEffect(() => {
+    if (!docId) return;
+    const stop = watchWritingStats(docId);
+    // The document card's "Writing goals" opens the work with its goals.
+    if (openPanel === "goals") openGoalsPanel();
+    return () => {
+      stop();
+      closeGoalsPanel();
+    };
+  }, [docId, openPanel]);
+
+  const focusOn = useFocus((state) => state.on);
+  useEffect(() => listenForFocusKeys(), []);
 
   const templates = useAttachmentStore((state) => state.templates);
   const templateId = doc?.templateId || DEFAULT_TEMPLATE;
@@ -228,9 +250,47 @@ export function DocumentEditPage() {
   }
 
   const { selection, editingAttachmentId, viewingChapterId, viewingFullText } = mode;
+  const editorPanel = (
+    <EditorPanel
+      isEditable={mode.isEditable}
+      selectionContext={mode.selectionContext !== null}
+      contentLoading={drafts.contentLoading}
+      versionsFailed={drafts.versionsFailed}
+      onRetryVersions={drafts.retryVersions}
+      content={drafts.content}
+      onChange={drafts.handleChange}
+      displayContent={drafts.displayContent}
+      editingAttachmentId={editingAttachmentId}
+      editingAttachmentName={
+        editingAttachmentId ? attachmentName(template, editingAttachmentId, language) : ""
+      }
+      activeDrafts={drafts.activeDrafts}
+      activeCurrentDraftId={drafts.activeCurrentDraftId}
+      draftsHasMore={drafts.activeDraftsHasMore}
+      onExpandDrafts={drafts.handleDraftsExpand}
+      onSelectDraft={guard.handleSelectDraft}
+      onDeleteDraft={guard.handleDeleteDraft}
+      onDeleteDrafts={guard.handleDeleteDrafts}
+      dirty={dirty}
+      saving={saving}
+      doSave={doSave}
+      viewTitle={mode.isEditable ? undefined : viewTitle}
+      textLabel={
+        editingAttachmentId ? attachmentName(template, editingAttachmentId, language) : paragraphTitle
+      }
+      focusRequest={focusRequest}
+    />
+  );
   return (
     <LayoutShell
       variant="editor"
+      headExtra={
+        <>
+          <TodayCount />
+          <FocusButton />
+        </>
+      }
+      focusView={focusOn ? <FocusFrame>{editorPanel}</FocusFrame> : undefined}
       heading={pageTitle}
       sidebar={
         <Sidebar
@@ -250,39 +310,10 @@ export function DocumentEditPage() {
           onDocumentChange={setDoc}
           onParagraphCreated={onParagraphCreated}
           onExport={openExport}
+          onOpenGoals={openGoalsPanel}
         />
       }
-      editor={
-        <EditorPanel
-          isEditable={mode.isEditable}
-          selectionContext={mode.selectionContext !== null}
-          contentLoading={drafts.contentLoading}
-          versionsFailed={drafts.versionsFailed}
-          onRetryVersions={drafts.retryVersions}
-          content={drafts.content}
-          onChange={drafts.handleChange}
-          displayContent={drafts.displayContent}
-          editingAttachmentId={editingAttachmentId}
-          editingAttachmentName={
-            editingAttachmentId ? attachmentName(template, editingAttachmentId, language) : ""
-          }
-          activeDrafts={drafts.activeDrafts}
-          activeCurrentDraftId={drafts.activeCurrentDraftId}
-          draftsHasMore={drafts.activeDraftsHasMore}
-          onExpandDrafts={drafts.handleDraftsExpand}
-          onSelectDraft={guard.handleSelectDraft}
-          onDeleteDraft={guard.handleDeleteDraft}
-          onDeleteDrafts={guard.handleDeleteDrafts}
-          dirty={dirty}
-          saving={saving}
-          doSave={doSave}
-          viewTitle={mode.isEditable ? undefined : viewTitle}
-          textLabel={
-            editingAttachmentId ? attachmentName(template, editingAttachmentId, language) : paragraphTitle
-          }
-          focusRequest={focusRequest}
-        />
-      }
+      editor={editorPanel}
       ai={
         <AiPanel
           docId={docId}
@@ -320,6 +351,7 @@ export function DocumentEditPage() {
         unsavedChanges={dirty}
         onClose={() => setExportOpen(false)}
       />
+      <GoalsPanel doc={doc} onDocumentChange={setDoc} />
     </LayoutShell>
   );
 }

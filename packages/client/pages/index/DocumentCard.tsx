@@ -15,6 +15,7 @@ interface DocumentCardProps {
   onCloseMenu: () => void;
   onRename: () => void;
   onExport: () => void;
+  onOpenGoals: () => void;
   onDelete: () => void;
 }
 
@@ -29,6 +30,7 @@ export function DocumentCard({
   onCloseMenu,
   onRename,
   onExport,
+  onOpenGoals,
   onDelete,
 }: DocumentCardProps) {
   const t = useT();
@@ -83,6 +85,7 @@ export function DocumentCard({
             entries={[
               { label: t("common.rename"), onSelect: onRename },
               { label: t("common.export"), onSelect: onExport },
+              { label: t("goals.open"), onSelect: onOpenGoals },
               { label: t("common.delete"), danger: true, onSelect: onDelete },
             ]}
           />

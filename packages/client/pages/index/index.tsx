@@ -41,8 +41,11 @@ const Markdown = lazy(() =>
   import("../../core/ui/Markdown").then((module) => ({ default: module.Markdown })),
 );
 
-const openDocument = (docId: string) =>
-  navigateTo(`/pages/edit/index?docId=${encodeURIComponent(docId)}`).catch(() => {});
+// `panel` names a panel of the editor to open with the work ("goals").
+const openDocument = (docId: string, panel?: string) =>
+  navigateTo(`/pages/edit/index?docId=${encodeURIComponent(docId)}${panel ? `&panel=${panel}` : ""}`).catch(
+    () => {},
+  );
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : "");
 
@@ -322,6 +325,7 @@ export function DocumentListPage() {
                   setRenameText(document.title);
                 }}
                 onExport={() => setExportTarget(document)}
+                onOpenGoals={() => void openDocument(document.id, "goals")}
                 onDelete={() => setDeleteTarget(document)}
               />
             ))

@@ -22,6 +22,10 @@ interface LayoutShellProps {
   ai?: ReactNode;
   content?: ReactNode;
   footer?: ReactNode;
+  // The page's own controls in the head bar, before the settings.
+  headExtra?: ReactNode;
+  // When given, shown alone in place of the sidebar, the bars and the panels.
+  focusView?: ReactNode;
   // The page's one first-level heading, for screen readers (the head bar
   // shows the same as its breadcrumb, when it is there).
   heading?: string;
@@ -99,7 +103,7 @@ function HeadLeft({ variant }: { variant: PageVariant }) {
   );
 }
 
-function HeadBar({ variant }: { variant: PageVariant }) {
+function HeadBar({ variant, extra }: { variant: PageVariant; extra?: ReactNode }) {
   return (
     <header className="shell-head flex items-center gap-2 shrink-0">
       <div className="flex items-center flex-1 min-w-0">
@@ -107,6 +111,7 @@ function HeadBar({ variant }: { variant: PageVariant }) {
       </div>
       <SlotHost slot="main.head.middle" />
       <div className="flex items-center shrink-0" style={{ gap: 4, paddingRight: 8 }}>
+        {extra}
         <SlotHost slot="main.head.right" defaults={<SettingsMenu showReviewStyle={variant === "editor"} />} />
       </div>
     </header>
@@ -231,6 +236,8 @@ export function LayoutShell({
   ai,
   content,
   footer,
+  headExtra,
+  focusView,
   heading,
   children,
 }: LayoutShellProps) {
@@ -306,12 +313,19 @@ export function LayoutShell({
 
   // F6 and Shift+F6 move the focus between the sidebar, the text and the AI panel.
   const sidebarFocusWanted = useRef(false);
+  const focusing = Boolean(focusView);
   useEffect(() => {
     if (!isEditor) return;
     const onKeyDown = (event: KeyboardEvent) => {
       if (event.key !== "F6" || event.ctrlKey || event.altKey || event.metaKey || anyDialogOpen()) return;
       if (!root.current || root.current.closest(".hidden")) return;
       event.preventDefault();
+      // In focus mode the text is the one region left; F6 brings the focus back to it.
+      if (focusing) {
+        const text = root.current.querySelector<HTMLElement>('[data-f6-region="editor"]');
+        if (text) focusRegion(text);
+        return;
+      }
       const next = nextRegion(root.current, event.shiftKey);
       if (next.element) {
         focusRegion(next.element);
@@ -322,7 +336,7 @@ export function LayoutShell({
     };
     document.addEventListener("keydown", onKeyDown);
     return () => document.removeEventListener("keydown", onKeyDown);
-  }, [isEditor]);
+  }, [isEditor, focusing]);
   useEffect(() => {
     if (!sidebarOpen || !sidebarFocusWanted.current) return;
     sidebarFocusWanted.current = false;
@@ -363,7 +377,7 @@ export function LayoutShell({
       className="shell-main flex flex-col flex-1 min-w-0 min-h-0"
       onClick={mobile ? () => setSidebarOpen(false) : undefined}
     >
-      <SlotHost slot="main.head" defaults={<HeadBar variant={variant} />} />
+      <SlotHost slot="main.head" defaults={<HeadBar variant={variant} extra={headExtra} />} />
       <SlotHost
         slot="main.body"
         defaults={
@@ -377,6 +391,23 @@ export function LayoutShell({
       <FootBar footer={footer} />
     </div>
   );
+
+  if (focusView) {
+    return (
+      <div
+        ref={root}
+        className={cn("shell-root flex flex-col", theme === "dark" && "dark")}
+        data-variant={variant}
+      >
+        <main className="shell-region flex flex-col flex-1 min-h-0" data-f6-region="editor" tabIndex={-1}>
+          <Heading text={heading} />
+          {focusView}
+        </main>
+        {children}
+        <ToastHost />
+      </div>
+    );
+  }
 
   return (
     <div

@@ -33,6 +33,7 @@ export interface SidebarProps {
   viewingFullText: boolean;
   editingAttachmentId: string | null;
   onNavigateHome: () => void;
+  onOpenGoals?: () => void;
   onSelectParagraph: (chapterId: string, paragraphId: string) => void;
   onSelectChapter: (chapterId: string) => void;
   onSelectAttachment: (type: string) => void;
@@ -244,6 +245,17 @@ export const Sidebar = memo(function Sidebar(props: SidebarProps) {
                   <span className="row-count">{t("sidebar.fulltextCount", { n: counts.total })}</span>
                 ) : null}
               </button>
+              {props.onOpenGoals ? (
+                <button
+                  type="button"
+                  aria-haspopup="dialog"
+                  className="sidebar-row sidebar-top-row goals-row"
+                  onClick={props.onOpenGoals}
+                >
+                  <Icon name="goal" size={iconSize(28)} color="var(--muted-fg)" />
+                  <span className="flex-1">{t("goals.open")}</span>
+                </button>
+              ) : null}
               {attachmentRows}
             </div>
             <div className="sidebar-chapters">
