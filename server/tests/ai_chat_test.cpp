@@ -150,6 +150,7 @@ TEST_F(AiChatTest, StreamedAnswersReachThePageAndAreKept) {
     std::string thinking, content;
     bool done;
     std::string error_part;
+    bool show_thinking = true;
   };
   const Case cases[] = {
       {"fake-normal", "先看段落的节奏。", "## 建议\n\n- 第一句可以更短。", true, ""},
@@ -159,10 +160,17 @@ TEST_F(AiChatTest, StreamedAnswersReachThePageAndAreKept) {
       {"fake-not-json", "", "kept too", true, ""},
       {"fake-drop", "", "半句话", false, "中断"},
       {"fake-stream-error", "", "partial", false, "model overloaded"},
+      // Finished without a word of answer: said so, the thinking kept.
+      {"fake-empty-thinking", "想了想，没什么可说。", "", false, "没有返回任何文字"},
+      // Thinking hidden: neither sent nor kept, whichever way it arrives.
+      {"fake-normal", "", "## 建议\n\n- 第一句可以更短。", true, "", false},
+      {"fake-reasoning", "", "Answer.", true, "", false},
+      {"fake-think-tags", "", "回答正文", true, "", false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.model);
+    SCOPED_TRACE(c.model + (c.show_thinking ? "" : ", thinking hidden"));
     use_model(c.model);
+    server_.call("settings.update", {{"showThinking", c.show_thinking}});
     std::string turn = new_turn();
     ChatReply reply = chat(chat_body(turn));
     EXPECT_NE(reply.content_type.find("text/event-stream"), std::string::npos);
@@ -179,6 +187,7 @@ TEST_F(AiChatTest, StreamedAnswersReachThePageAndAreKept) {
     ASSERT_EQ(stored["answers"].size(), 1u);
     EXPECT_EQ(stored["answers"][0]["content"], c.content);
     EXPECT_EQ(stored["answers"][0]["thinking"], c.thinking);
+    EXPECT_EQ(stored["answers"][0]["stopped"], false);
     EXPECT_EQ(stored["currentAnswerIndex"], 0);
   }
 }
@@ -194,6 +203,7 @@ TEST_F(AiChatTest, FailuresBeforeTheFirstPieceAreEnvelopes) {
   const Case cases[] = {
       {"fake-401", "AI_UNAUTHORIZED", "401"},
       {"fake-500", "AI_UPSTREAM_ERROR", "Internal Server Error"},
+      {"fake-empty", "AI_EMPTY_ANSWER", "没有返回任何文字"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model);
@@ -232,6 +242,35 @@ TEST_F(AiChatTest, RequestsThatCannotStartAreRefusedAtOnce) {
   EXPECT_TRUE(fake_.requests().empty());  // none of these reached the service
 }
 
+// The page checks before it makes a conversation: the check refuses exactly
+// what a chat would, with the same code, and asks the service nothing.
+TEST_F(AiChatTest, TheConfigurationCheckAnswersAsAChatWould) {
+  struct Case {
+    json settings;
+    std::string code;  // empty: ready
+  };
+  const Case cases[] = {
+      {{{"apiBaseUrl", fake_.base_url()}, {"model", "fake-normal"}, {"apiKey", ""}}, ""},
+      {{{"apiBaseUrl", "https://api.example.invalid/v1"}, {"model", "m"}, {"apiKey", ""}}, "AI_NO_API_KEY"},
+      {{{"apiBaseUrl", "https://api.example.invalid/v1"}, {"model", ""}, {"apiKey", "sk-x-1234"}}, "AI_NO_MODEL"},
+      {{{"apiBaseUrl", "api.example.com"}, {"model", "m"}, {"apiKey", "sk-x-1234"}}, "AI_BAD_BASE_URL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings.dump());
+    server_.call("settings.update", c.settings);
+    json check = server_.post("ai.checkConfig");
+    if (c.code.empty()) {
+      EXPECT_EQ(check["success"], true) << check.dump();
+      continue;
+    }
+    EXPECT_EQ(check["errCode"], c.code);
+    ChatReply chat_reply = chat(chat_body(turn_));
+    EXPECT_EQ(chat_reply.envelope["errCode"], c.code);
+    EXPECT_EQ(chat_reply.envelope["error"], check["error"]);
+  }
+  EXPECT_TRUE(fake_.requests().empty());
+}
+
 TEST_F(AiChatTest, UpstreamIsSentTheVersionOfTheConversation) {
   chat(chat_body(turn_));
   json sent = fake_.requests().back()["body"];
@@ -256,11 +295,17 @@ TEST_F(AiChatTest, RetryAddsAnotherAnswer) {
   EXPECT_EQ(stored["currentAnswerIndex"], 1);
 }
 
+// The page reloads the turn as soon as its stop is answered, so the stopped
+// answer is already stored then, and marked as stopped.
 TEST_F(AiChatTest, CancelStopsAndKeepsWhatArrived) {
   use_model("fake-hang");
+  json stored_when_answered;
   auto reader = std::async(std::launch::async, [&] {
     return chat(chat_body(turn_), [&](const ChatReply& so_far) {
-      if (so_far.content == "开头") server_.call("ai.cancel", {{"docId", doc_}, {"convId", conv_}, {"turnId", turn_}});
+      if (so_far.content == "开头") {
+        server_.call("ai.cancel", {{"docId", doc_}, {"convId", conv_}, {"turnId", turn_}});
+        stored_when_answered = stored_turn(turn_);
+      }
       return true;
     });
   });
@@ -268,7 +313,9 @@ TEST_F(AiChatTest, CancelStopsAndKeepsWhatArrived) {
   ChatReply reply = reader.get();
   EXPECT_EQ(reply.content, "开头");
   EXPECT_EQ(reply.error, "");
-  EXPECT_EQ(stored_turn(turn_)["answers"][0]["content"], "开头");
+  ASSERT_EQ(stored_when_answered["answers"].size(), 1u);
+  EXPECT_EQ(stored_when_answered["answers"][0]["content"], "开头");
+  EXPECT_EQ(stored_when_answered["answers"][0]["stopped"], true);
   // Unknown and finished turns cancel quietly.
   EXPECT_EQ(server_.post("ai.cancel", {{"docId", doc_}, {"convId", conv_}, {"turnId", "gone"}})["success"], true);
 }

@@ -15,6 +15,8 @@
 //   fake-slow-N       N answer pieces 20 ms apart
 //   fake-stream-error a piece, then an {"error": …} event
 //   fake-bench-N      N pieces, each carrying its send time, as fast as possible
+//   fake-empty        a well-formed stream with no text at all
+//   fake-empty-thinking  thinking only, then [DONE]
 //
 // Every request body is kept; GET /requests returns them (newest last).
 // Run alone: `node testing/fake-ai/server.mjs [port]` prints "listening <port>".
@@ -103,6 +105,17 @@ const behaviours = {
     event(res, delta({ content: '话' }));
     await pause(20);
     res.socket.destroy();
+  },
+  async 'fake-empty'(res) {
+    startStream(res);
+    event(res, delta({ content: '' }));
+    res.end('data: [DONE]\n\n');
+  },
+  async 'fake-empty-thinking'(res) {
+    startStream(res);
+    event(res, delta({ reasoning_content: '想了想，' }));
+    event(res, delta({ reasoning_content: '没什么可说。' }));
+    res.end('data: [DONE]\n\n');
   },
   async 'fake-stream-error'(res) {
     startStream(res);

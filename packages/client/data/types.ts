@@ -86,6 +86,8 @@ export interface TurnAnswer {
   id: string;
   content: string;
   thinking: string;
+  // The writer stopped it before the model finished.
+  stopped?: boolean;
   [field: string]: unknown;
 }
 

@@ -4,7 +4,8 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { callApi } from "./harness/api.mjs";
-import { launchBrowser, openPage } from "./harness/browser.mjs";
+import { launchBrowser } from "./harness/browser.mjs";
+import { openFirstParagraph } from "./harness/editor.mjs";
 import { startFakeAiFor } from "./harness/fakeAi.mjs";
 import { startServer } from "./harness/server.mjs";
 
@@ -33,21 +34,7 @@ async function newWork(title) {
   return callApi(server, "documents.importText", { title, content: text });
 }
 
-// Opens the work's editor on its first paragraph.
-async function openParagraph(docId, options) {
-  const opened = await openPage(
-    browser,
-    `${server.url}/#/pages/edit/index?docId=${encodeURIComponent(docId)}`,
-    options,
-  );
-  const { page } = opened;
-  const paragraph = page.locator(".paragraph-label").first();
-  await page.locator(".chapter-title").first().waitFor();
-  if (!(await paragraph.isVisible())) await page.locator(".chapter-title").first().click();
-  await paragraph.click();
-  await page.locator(".editor-textarea textarea").waitFor();
-  return { ...opened, close: () => opened.context.close() };
-}
+const openParagraph = (docId, options) => openFirstParagraph(browser, server, docId, options);
 
 async function review(page) {
   await page.getByRole("button", { name: "审阅" }).click();

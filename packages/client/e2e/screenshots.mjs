@@ -228,6 +228,27 @@ try {
     await shoot(`home-export-${name}`, "/", options, openExport);
     await shoot(`home-import-progress-${name}`, "/", options, importHeld);
   }
+  // The AI editor's choices scrolled into view, and the question before
+  // unsaved AI settings are dropped.
+  const aiEditorChoices = async (page) => {
+    await openSettings(page);
+    await page.locator(".settings-dialog [data-section=ai-editor]").scrollIntoViewIfNeeded();
+  };
+  const unsavedQuestion = async (page) => {
+    await openSettings(page);
+    await page.locator('.settings-dialog input[type="password"]').fill("sk-not-saved");
+    await page.keyboard.press("Escape");
+    await page.getByRole("button", { name: /^(继续编辑|Keep editing)$/ }).waitFor();
+  };
+  for (const [name, options] of [
+    ["light", {}],
+    ["dark", { colorScheme: "dark" }],
+    ["en", { locale: "en-US" }],
+    ["en-dark", { locale: "en-US", colorScheme: "dark" }],
+  ]) {
+    await shoot(`settings-ai-editor-${name}`, "/#/pages/custom/1", options, aiEditorChoices);
+    await shoot(`settings-unsaved-${name}`, "/#/pages/custom/1", options, unsavedQuestion);
+  }
   await shoot("settings-provider-list", "/#/pages/custom/1", {}, async (page) => {
     await openSettings(page);
     await page.locator(".settings-dialog [data-section=api] .sel-trigger").first().click();

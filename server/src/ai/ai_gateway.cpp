@@ -32,12 +32,29 @@ std::string focus_text(const json& body) {
   return focus.is_string() ? focus.get<std::string>() : focus.dump();
 }
 
+// Ends a turn's claim when start() leaves early; the call's thread ends it
+// otherwise.
+struct ClaimRelease {
+  StreamRegistry& registry;
+  std::string turn_id;
+  bool handed_over = false;
+  ClaimRelease(StreamRegistry& r, std::string id) : registry(r), turn_id(std::move(id)) {}
+  ClaimRelease(const ClaimRelease&) = delete;
+  ClaimRelease& operator=(const ClaimRelease&) = delete;
+  ~ClaimRelease() {
+    if (!handed_over) registry.release(turn_id);
+  }
+};
+
 // Everything one upstream call needs, gathered before the thread starts.
 struct ChatJob {
   std::string turn_id;
   UpstreamRequest request;
   std::string host;
   AbortFlag abort;
+  // The writer chose not to see the model's thinking: it is neither sent to
+  // the page nor kept.
+  bool keep_thinking;
 };
 
 // Runs on the call's own thread: reads the upstream stream, forwards the
@@ -47,7 +64,8 @@ void run_chat(ChatJob job, std::shared_ptr<ChatStream> stream, DataService& data
   Answer answer;
   DeltaReader reader;
   std::string stream_error;
-  auto forward = [&](const Piece& piece) {
+  auto forward = [&](Piece piece) {
+    if (!job.keep_thinking) piece.thinking.clear();
     answer.thinking += piece.thinking;
     answer.content += piece.content;
     stream->push(StreamEvent::Kind::Thinking, piece.thinking);
@@ -65,11 +83,17 @@ void run_chat(ChatJob job, std::shared_ptr<ChatStream> stream, DataService& data
   forward(reader.finish());
   stopped_by_us = reader.done() || !stream_error.empty();
 
+  // Stopped by the writer or by the page going away, not by the stream's end.
+  answer.stopped = job.abort->load() && !stopped_by_us;
   std::optional<AiFailure> failure;
   if (!stream_error.empty()) {
     failure = AiFailure{err::kAiUpstreamError, "ai.streamError", {scrub_secret(stream_error, job.request.api_key)}};
   } else if (!stopped_by_us) {
     failure = classify_outcome(outcome, job.host, job.request.api_key);
+  }
+  // A finished answer without a word would show as nothing at all.
+  if (!failure && !answer.stopped && answer.content.empty()) {
+    failure = AiFailure{err::kAiEmptyAnswer, "ai.emptyAnswer", {}};
   }
   if (!answer.content.empty() || !answer.thinking.empty()) {
     try {
@@ -83,6 +107,14 @@ void run_chat(ChatJob job, std::shared_ptr<ChatStream> stream, DataService& data
 }
 
 }  // namespace
+
+std::string usable_chat_url(const Settings& settings) {
+  std::string url = chat_completions_url(settings.api_base_url);
+  if (url.empty()) throw ApiError(err::kAiBadBaseUrl, "ai.badBaseUrl", {settings.api_base_url});
+  if (settings.model.empty()) throw ApiError(err::kAiNoModel, "ai.noModel");
+  if (settings.api_key.empty() && !is_local_service(url)) throw ApiError(err::kAiNoApiKey, "ai.noApiKey");
+  return url;
+}
 
 json checked_messages(const json& messages, size_t budget) {
   if (!messages.is_array() || messages.empty()) throw ApiError(err::kBadRequest, "ai.badMessages");
@@ -112,6 +144,12 @@ std::shared_ptr<ChatStream> AiGateway::start(const json& body) {
   if (!known_type) throw ApiError(err::kBadRequest, "field.badValue", {"reviewType", review_type});
   if (!fields.has("messages")) throw missing_field("messages");
 
+  // Claimed before anything slow (a full-text review's context), so that a
+  // stop sent meanwhile is honoured.
+  AbortFlag abort = registry_.claim(turn_id);
+  if (!abort) throw ApiError(err::kAiBusy, "ai.busy");
+  ClaimRelease claim{registry_, turn_id};
+
   Settings settings = settings_.current();
   size_t budget = settings_.context_budget();
   json messages = checked_messages(fields.raw("messages"), budget);
@@ -121,20 +159,20 @@ std::shared_ptr<ChatStream> AiGateway::start(const json& body) {
     return build_review_context(s, doc_id, conversation_target(s, doc_id, conv_id), budget);
   });
 
-  std::string url = chat_completions_url(settings.api_base_url);
-  if (url.empty()) throw ApiError(err::kAiBadBaseUrl, "ai.badBaseUrl", {settings.api_base_url});
-  if (settings.model.empty()) throw ApiError(err::kAiNoModel, "ai.noModel");
-  if (settings.api_key.empty() && !is_local_service(url)) throw ApiError(err::kAiNoApiKey, "ai.noApiKey");
+  std::string url = usable_chat_url(settings);
 
   messages.insert(
       messages.begin(),
       json{{"role", "system"}, {"content", system_message(settings.style, review_type, context, focus_text(body))}});
   json upstream_body = {{"model", settings.model}, {"stream", true}, {"messages", messages}};
 
-  AbortFlag abort = registry_.claim(turn_id);
-  if (!abort) throw ApiError(err::kAiBusy, "ai.busy");
-  ChatJob job{turn_id, {url, settings.api_key, upstream_body.dump()}, host_of(url), abort};
   auto stream = std::make_shared<ChatStream>(abort);
+  if (abort->load()) {
+    stream->finish(std::nullopt);  // stopped before a byte was asked for: nothing to keep
+    return stream;
+  }
+  ChatJob job{turn_id, {url, settings.api_key, upstream_body.dump()}, host_of(url), abort, settings.show_thinking};
+  claim.handed_over = true;  // the thread releases it once the answer is stored
   std::thread(run_chat, std::move(job), stream, std::ref(data_), std::ref(registry_)).detach();
   return stream;
 }

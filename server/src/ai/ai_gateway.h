@@ -12,15 +12,27 @@
 
 namespace lectorin {
 
+// The chat address of the settings' service, or the ApiError that says
+// which setting to mend.
+std::string usable_chat_url(const Settings& settings);
+
 class AiGateway {
  public:
+  // How long a stop waits for the stopped answer to be stored: far beyond the
+  // moment the upstream call notices, short of a page that gives up.
+  static constexpr std::chrono::milliseconds kCancelPatience{10000};
+
   AiGateway(DataService& data, SettingsStore& settings) : data_(data), settings_(settings) {}
 
   // Checks the request and the settings, then starts the upstream call on a
   // thread of its own. Throws ApiError for anything wrong before a byte is
   // sent upstream.
   std::shared_ptr<ChatStream> start(const nlohmann::json& body);
-  void cancel(const std::string& turn_id) { registry_.cancel(turn_id); }
+  // Returns once what arrived is stored (the page reloads the turn then).
+  void cancel(const std::string& turn_id) { registry_.cancel(turn_id, kCancelPatience); }
+  // Throws the ApiError "ai.chat" would answer with when the settings name no
+  // usable address, model or key; asks the service nothing.
+  void check_config() const { usable_chat_url(settings_.current()); }
   StreamRegistry& registry() { return registry_; }
 
  private:

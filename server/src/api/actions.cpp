@@ -354,6 +354,13 @@ json turns_select_answer(ActionContext& c, const Fields& f) {
 
 // The AI editor. "ai.chat" is a stream and is served apart.
 
+// Whether a review can be asked for at all, before the page makes a
+// conversation for it.
+json ai_check_config(ActionContext& c, const Fields&) {
+  c.ai.check_config();
+  return {{"ready", true}};
+}
+
 json ai_cancel(ActionContext& c, const Fields& f) {
   c.ai.cancel(f.id("turnId"));
   return ok();
@@ -443,6 +450,7 @@ const std::map<std::string, ActionHandler>& action_table() {
       {"turns.get", turns_get},
       {"turns.selectAnswer", turns_select_answer},
       {"ai.cancel", ai_cancel},
+      {"ai.checkConfig", ai_check_config},
       {"settings.get", settings_get},
       {"settings.update", settings_update},
       {"system.status", system_status},

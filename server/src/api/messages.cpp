@@ -95,6 +95,7 @@ const std::map<std::string, Texts>& table() {
       {"ai.streamError", {"AI 服务在回答中途出错：{0}", "The AI service failed while answering: {0}"}},
       {"ai.interrupted", {"与 AI 服务的连接中断：{0}", "The connection to the AI service broke: {0}"}},
       {"ai.saveFailed", {"回答未能保存：{0}", "The answer could not be saved: {0}"}},
+      {"ai.emptyAnswer", {"模型没有返回任何文字，可以再试一次", "The model returned no text. You can try again."}},
       {"storage.diskFull",
        {"磁盘空间已满，未能保存，请释放空间后重试",
         "The disk is full: nothing was saved. Free some space and try again"}},

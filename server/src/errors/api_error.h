@@ -56,6 +56,8 @@ inline const std::string kAiTimeout = "AI_TIMEOUT";
 inline const std::string kAiInterrupted = "AI_INTERRUPTED";
 inline const std::string kAiUnreachable = "AI_UNREACHABLE";
 inline const std::string kAiSaveFailed = "AI_SAVE_FAILED";
+// The service finished without a word of answer.
+inline const std::string kAiEmptyAnswer = "AI_EMPTY_ANSWER";
 }  // namespace err
 
 inline ApiError missing_field(const std::string& field) { return ApiError(err::kBadRequest, "field.missing", {field}); }

@@ -23,11 +23,15 @@ json turn_row(const Statement& st) {
 
 json answers_of(Store& s, const std::string& turn_id) {
   auto st = s.db.prepare(
-      "SELECT id, content, thinking, time_created FROM answers WHERE turn_id = ? ORDER BY position, rowid");
+      "SELECT id, content, thinking, time_created, stopped FROM answers WHERE turn_id = ? ORDER BY position, rowid");
   st.bind(1, turn_id);
   json out = json::array();
   while (st.step()) {
-    out.push_back({{"id", st.text(0)}, {"content", st.text(1)}, {"thinking", st.text(2)}, {"timeCreated", st.text(3)}});
+    out.push_back({{"id", st.text(0)},
+                   {"content", st.text(1)},
+                   {"thinking", st.text(2)},
+                   {"timeCreated", st.text(3)},
+                   {"stopped", st.integer(4) != 0}});
   }
   return out;
 }
@@ -70,7 +74,8 @@ json list_turns(Store& s, const std::string& doc_id, const std::string& conv_id)
     turns.push_back(turn_row(st));
   }
   auto answers = s.db.prepare(
-      "SELECT a.turn_id, a.id, a.content, a.thinking, a.time_created FROM answers a JOIN turns t ON t.id = a.turn_id "
+      "SELECT a.turn_id, a.id, a.content, a.thinking, a.time_created, a.stopped FROM answers a JOIN turns t ON t.id = "
+      "a.turn_id "
       "WHERE t.conversation_id = ? ORDER BY a.position, a.rowid");
   answers.bind(1, conv_id);
   while (answers.step()) {
@@ -78,7 +83,8 @@ json list_turns(Store& s, const std::string& doc_id, const std::string& conv_id)
     turn["answers"].push_back({{"id", answers.text(1)},
                                {"content", answers.text(2)},
                                {"thinking", answers.text(3)},
-                               {"timeCreated", answers.text(4)}});
+                               {"timeCreated", answers.text(4)},
+                               {"stopped", answers.integer(5) != 0}});
   }
   return turns;
 }
@@ -128,13 +134,16 @@ json add_answer(Store& s, const std::string& turn_id, const Answer& answer) {
   pos.bind(1, turn_id);
   pos.step();
   int64_t index = pos.integer(0);
-  s.db.prepare("INSERT INTO answers (id, turn_id, position, content, thinking, time_created) VALUES (?, ?, ?, ?, ?, ?)")
+  s.db.prepare(
+          "INSERT INTO answers (id, turn_id, position, content, thinking, time_created, stopped) VALUES (?, ?, ?, ?, "
+          "?, ?, ?)")
       .bind(1, s.clock.new_id())
       .bind(2, turn_id)
       .bind(3, index)
       .bind(4, answer.content)
       .bind(5, answer.thinking)
       .bind(6, s.clock.now())
+      .bind(7, answer.stopped ? 1 : 0)
       .run();
   s.db.prepare("UPDATE turns SET current_answer_index = ? WHERE id = ?").bind(1, index).bind(2, turn_id).run();
   return load_turn(s, turn_id);

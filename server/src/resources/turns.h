@@ -9,6 +9,8 @@ namespace lectorin {
 struct Answer {
   std::string content;
   std::string thinking;
+  // Stopped by the writer before the model finished.
+  bool stopped = false;
 };
 
 json list_turns(Store& s, const std::string& doc_id, const std::string& conv_id);

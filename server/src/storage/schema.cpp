@@ -8,7 +8,7 @@ namespace lectorin {
 namespace {
 
 // Never edit a step once released: add a new one at the end.
-constexpr std::array<std::string_view, 2> kMigrations = {
+constexpr std::array<std::string_view, 3> kMigrations = {
     R"sql(
 CREATE TABLE documents (
   id TEXT PRIMARY KEY,
@@ -123,6 +123,10 @@ SELECT document_id, max(words - previous, 0), max(previous - words, 0), time_cre
          LAG(d.words, 1, 0) OVER (PARTITION BY d.paragraph_id ORDER BY d.time_created, d.rowid) AS previous
   FROM paragraph_drafts d JOIN paragraphs p ON p.id = d.paragraph_id JOIN chapters c ON c.id = p.chapter_id)
 WHERE words <> previous;
+)sql",
+    // An answer the writer stopped before the model finished says so.
+    R"sql(
+ALTER TABLE answers ADD COLUMN stopped INTEGER NOT NULL DEFAULT 0;
 )sql",
 };
 

@@ -2,8 +2,8 @@ import { languageStore } from "../i18n/language";
 import { registerDirectoryPicker, registerLinkOpener, registerSettingsLauncher } from "../plugins/hostHooks";
 import { reLaunch } from "../router/router";
 import {
-  closeSettingsDialog,
   openSettingsDialog,
+  requestCloseSettingsDialog,
   settingsDialogStore,
 } from "../settings/settingsDialogStore";
 import { getShellBridge } from "./bridge";
@@ -132,7 +132,7 @@ function goHome(): void {
 function onKeyDown(event: KeyboardEvent): void {
   if ((event.ctrlKey || event.metaKey) && event.key === "/") {
     event.preventDefault();
-    if (settingsDialogStore.getState().open) closeSettingsDialog();
+    if (settingsDialogStore.getState().open) requestCloseSettingsDialog();
     else openSettingsDialog();
   }
   // Escape is the dialog's own: it closes whichever dialog is on top.

@@ -25,6 +25,7 @@ export const ErrCode = {
   AiInterrupted: "AI_INTERRUPTED",
   AiUnreachable: "AI_UNREACHABLE",
   AiSaveFailed: "AI_SAVE_FAILED",
+  AiEmptyAnswer: "AI_EMPTY_ANSWER",
 } as const;
 
 export type ErrCode = (typeof ErrCode)[keyof typeof ErrCode];

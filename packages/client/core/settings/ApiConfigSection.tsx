@@ -14,7 +14,9 @@ import {
   getProvider,
   pickProvider,
 } from "./providers";
+import { apiChanges, hasUnsavedChanges, mergeLoaded, type ApiField } from "./apiForm";
 import { DEFAULT_SETTINGS, getSettings, updateSettings, type Settings } from "./settingsApi";
+import { settingsDialogStore } from "./settingsDialogStore";
 import { Field, Hint } from "./SettingsField";
 
 const SAVED_MARK_MS = 2000;
@@ -24,6 +26,13 @@ export function ApiConfigSection() {
   const t = useT();
   const language = useLanguage();
   const [form, setForm] = useState<Settings>(DEFAULT_SETTINGS);
+  // The record as last loaded or saved; until then Save stays disabled, so a
+  // click cannot overwrite the stored service with the defaults.
+  const [stored, setStored] = useState<Settings>();
+  // The fields the writer typed or picked since the last load or save.
+  const [typed, setTyped] = useState<ReadonlySet<ApiField>>(new Set());
+  // The same, for the load's reply, which may arrive after any keystroke.
+  const typedNow = useRef<ReadonlySet<ApiField>>(typed);
   const [pickedProvider, setPickedProvider] = useState<string>();
   const [keyTyped, setKeyTyped] = useState(false);
   // Once the writer typed an address, switching providers leaves it alone.
@@ -38,8 +47,8 @@ export function ApiConfigSection() {
     getSettings().then(
       (settings) => {
         if (!current) return;
-        setForm(settings);
-        setKeyTyped(false);
+        setStored(settings);
+        setForm((previous) => mergeLoaded(settings, previous, typedNow.current));
       },
       (error: unknown) => {
         console.error("[loadSettings]", error);
@@ -51,6 +60,18 @@ export function ApiConfigSection() {
       clearTimeout(savedTimer.current);
     };
   }, []);
+
+  const unsaved = hasUnsavedChanges(form, stored, typed, keyTyped);
+  useEffect(() => {
+    settingsDialogStore.getState().setUnsavedAi(unsaved);
+  }, [unsaved]);
+  useEffect(() => () => settingsDialogStore.getState().setUnsavedAi(false), []);
+
+  const edit = (changes: Partial<Settings>) => {
+    setForm((previous) => ({ ...previous, ...changes }));
+    typedNow.current = new Set([...typedNow.current, ...(Object.keys(changes) as ApiField[])]);
+    setTyped(typedNow.current);
+  };
 
   const providerId = pickedProvider ?? findProviderForModel(form.model)?.id ?? CUSTOM_PROVIDER;
   const provider = getProvider(providerId);
@@ -72,20 +93,23 @@ export function ApiConfigSection() {
   const onPickProvider = (id: string) => {
     setPickedProvider(id);
     setManualModel(false);
-    setForm((previous) => ({ ...previous, ...pickProvider(previous, id, baseUrlTyped) }));
+    const { model, apiBaseUrl } = form;
+    const picked = pickProvider({ model, apiBaseUrl }, id, baseUrlTyped);
+    edit({ model: picked.model, apiBaseUrl: picked.apiBaseUrl });
   };
 
   const onPickModel = (value: string) => {
     if (value === MANUAL_MODEL) setManualModel(true);
-    else setForm((previous) => ({ ...previous, model: value }));
+    else edit({ model: value });
   };
 
   const save = async () => {
-    const changes: Partial<Settings> = { apiBaseUrl: form.apiBaseUrl, model: form.model };
-    if (keyTyped) changes.apiKey = form.apiKey;
     try {
-      const settings = await updateSettings(changes);
+      const settings = await updateSettings(apiChanges(form, keyTyped));
       setForm(settings);
+      setStored(settings);
+      typedNow.current = new Set();
+      setTyped(typedNow.current);
       setKeyTyped(false);
       setSaved(true);
       clearTimeout(savedTimer.current);
@@ -122,7 +146,7 @@ export function ApiConfigSection() {
                 labelledBy={labelId}
                 value={form.model}
                 placeholder="deepseek-chat"
-                onChange={(model) => setForm((previous) => ({ ...previous, model }))}
+                onChange={(model) => edit({ model })}
               />
               <Hint>
                 {t(providerId === CUSTOM_PROVIDER ? "apiConfig.modelManualHint" : "apiConfig.modelHint")}
@@ -152,7 +176,7 @@ export function ApiConfigSection() {
               value={form.apiKey}
               placeholder="sk-…"
               onChange={(apiKey) => {
-                setForm((previous) => ({ ...previous, apiKey }));
+                edit({ apiKey });
                 setKeyTyped(true);
               }}
             />
@@ -169,7 +193,7 @@ export function ApiConfigSection() {
               value={form.apiBaseUrl}
               placeholder={DEEPSEEK_BASE_URL}
               onChange={(apiBaseUrl) => {
-                setForm((previous) => ({ ...previous, apiBaseUrl }));
+                edit({ apiBaseUrl });
                 setBaseUrlTyped(true);
               }}
             />
@@ -184,7 +208,7 @@ export function ApiConfigSection() {
         </div>
       ) : null}
       <div className="settings-actions">
-        <Button disabled={loadFailed} onClick={() => void save()}>
+        <Button disabled={!stored || loadFailed} onClick={() => void save()}>
           {t("apiConfig.save")}
         </Button>
         <span className="settings-saved" role="status">

@@ -1,14 +1,15 @@
 import type { Settings } from "./settingsApi";
 
 const pending: {
+  action: string;
   payload: Partial<Settings>;
   resolve: (value: Settings) => void;
   reject: (e: Error) => void;
 }[] = [];
 
 vi.mock("../rpc/rpc", () => ({
-  rpc: (_action: string, payload: Partial<Settings>) =>
-    new Promise((resolve, reject) => pending.push({ payload, resolve, reject })),
+  rpc: (action: string, payload: Partial<Settings>) =>
+    new Promise((resolve, reject) => pending.push({ action, payload, resolve, reject })),
 }));
 
 const { settingsStore } = await import("./settingsStore");
@@ -28,7 +29,7 @@ const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 beforeEach(() => {
   pending.length = 0;
-  settingsStore.setState({ style: "gentle", showThinking: true });
+  settingsStore.setState({ style: "gentle", showThinking: true, stored: "idle" });
   vi.spyOn(console, "error").mockImplementation(() => {});
 });
 
@@ -93,5 +94,37 @@ describe("setShowThinking", () => {
     await done;
     await flush();
     expect(settingsStore.getState().showThinking).toBe(true);
+  });
+});
+
+describe("loadStored", () => {
+  it("reads the stored choices once, however often it is asked", async () => {
+    const first = settingsStore.getState().loadStored();
+    const second = settingsStore.getState().loadStored();
+    expect(pending.map((call) => call.action)).toEqual(["settings.get"]);
+    pending[0].resolve(reply({ style: "strict", showThinking: false }));
+    await Promise.all([first, second]);
+    expect(settingsStore.getState()).toMatchObject({ style: "strict", showThinking: false });
+    await settingsStore.getState().loadStored();
+    expect(pending).toHaveLength(1);
+  });
+
+  it("never undoes a choice the writer made while the read was on its way", async () => {
+    const load = settingsStore.getState().loadStored();
+    const choice = settingsStore.getState().setStyle("praise");
+    pending[1].resolve(reply({ style: "praise" }));
+    await choice;
+    pending[0].resolve(reply({ style: "strict" }));
+    await load;
+    expect(settingsStore.getState().style).toBe("praise");
+  });
+
+  it("reads again next time after a failed read", async () => {
+    const load = settingsStore.getState().loadStored();
+    pending[0].reject(new Error("网络请求失败"));
+    await load;
+    expect(settingsStore.getState().style).toBe("gentle");
+    void settingsStore.getState().loadStored();
+    expect(pending.map((call) => call.action)).toEqual(["settings.get", "settings.get"]);
   });
 });

@@ -60,6 +60,28 @@ describe("Markdown extensions", () => {
     expect(draw(content).querySelector(selector)).not.toBeNull();
   });
 
+  it("gives each answer's footnotes ids of their own, and each mark leads into its own answer", () => {
+    const { container } = render(
+      <>
+        <Markdown content={"第一个回答[^1]\n\n[^1]: 甲的注释"} />
+        <Markdown content={"第二个回答[^1]\n\n[^1]: 乙的注释"} />
+      </>,
+    );
+    const answers = Array.from(container.querySelectorAll(".md-content"));
+    const targets = answers.map((answer) => {
+      const href = answer.querySelector("sup a")!.getAttribute("href")!;
+      const target = document.getElementById(decodeURIComponent(href.slice(1)));
+      return { href, inside: target !== null && answer.contains(target), text: target?.textContent };
+    });
+    expect(targets[0].href).not.toBe(targets[1].href);
+    expect(targets.map((target) => target.inside)).toEqual([true, true]);
+    expect(targets[0].text).toContain("甲的注释");
+    expect(targets[1].text).toContain("乙的注释");
+    // And the way back from the note to its mark stays in the same answer.
+    const back = answers[1].querySelector("a[data-footnote-backref]")!.getAttribute("href")!;
+    expect(answers[1].contains(document.getElementById(back.slice(1)))).toBe(true);
+  });
+
   it("opens links through the desktop link opener when there is one", () => {
     const opened: string[] = [];
     registerLinkOpener((url) => {

@@ -1,4 +1,11 @@
-import { memo, useState, type AnchorHTMLAttributes, type ImgHTMLAttributes, type MouseEvent } from "react";
+import {
+  memo,
+  useId,
+  useState,
+  type AnchorHTMLAttributes,
+  type ImgHTMLAttributes,
+  type MouseEvent,
+} from "react";
 import type { Components } from "hast-util-to-jsx-runtime";
 import { getLinkOpener } from "../plugins/hostHooks";
 import { cn } from "./cn";
@@ -55,8 +62,8 @@ const COMPONENTS: Components = { a: Link, img: Image };
 
 // One completed block is parsed and drawn once; while an answer streams only
 // the growing last block changes.
-const Block = memo(function Block({ text }: { text: string }) {
-  return renderMarkdownBlock(text, COMPONENTS);
+const Block = memo(function Block({ text, idPrefix }: { text: string; idPrefix: string }) {
+  return renderMarkdownBlock(text, COMPONENTS, idPrefix);
 });
 
 // Blocks are drawn in groups, so a long answer neither compares every
@@ -65,15 +72,21 @@ const Block = memo(function Block({ text }: { text: string }) {
 // group has an element of its own.
 const GROUP_SIZE = 32;
 
-function sameTexts(before: { texts: string[] }, after: { texts: string[] }): boolean {
+interface GroupProps {
+  texts: string[];
+  idPrefix: string;
+}
+
+function sameTexts(before: GroupProps, after: GroupProps): boolean {
   return (
+    before.idPrefix === after.idPrefix &&
     before.texts.length === after.texts.length &&
     before.texts.every((text, index) => text === after.texts[index])
   );
 }
 
-const BlockGroup = memo(function BlockGroup({ texts }: { texts: string[] }) {
-  return texts.map((text, index) => <Block key={index} text={text} />);
+const BlockGroup = memo(function BlockGroup({ texts, idPrefix }: GroupProps) {
+  return texts.map((text, index) => <Block key={index} text={text} idPrefix={idPrefix} />);
 }, sameTexts);
 
 // The split of the last text drawn is kept, so a text that grew at its end is
@@ -88,16 +101,18 @@ function useBlocks(content: string): string[] {
 
 export function Markdown({ content, className }: { content: string; className?: string }) {
   const blocks = useBlocks(content);
+  // Footnote ids of their own, so a mark never jumps into another answer.
+  const idPrefix = `md${useId().replace(/[^a-zA-Z0-9_-]/g, "")}-`;
   const later: string[][] = [];
   for (let start = GROUP_SIZE; start < blocks.length; start += GROUP_SIZE) {
     later.push(blocks.slice(start, start + GROUP_SIZE));
   }
   return (
     <div className={cn("md-content", className)}>
-      <BlockGroup texts={blocks.slice(0, GROUP_SIZE)} />
+      <BlockGroup texts={blocks.slice(0, GROUP_SIZE)} idPrefix={idPrefix} />
       {later.map((texts, index) => (
         <div key={index} className="md-group">
-          <BlockGroup texts={texts} />
+          <BlockGroup texts={texts} idPrefix={idPrefix} />
         </div>
       ))}
     </div>

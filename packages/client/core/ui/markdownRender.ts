@@ -37,9 +37,24 @@ function filterAddresses(element: Element): void {
   }
 }
 
-export function renderMarkdownBlock(text: string, components: Components): ReactElement {
+// The ids remark gives footnotes ("user-content-fn-1") are the same in every
+// answer; `idPrefix` makes them, and the links to them, this answer's own.
+const CLOBBERED = "user-content-";
+
+function ownIds(tree: Root, idPrefix: string): void {
+  visit(tree, "element", (element: Element) => {
+    const { id, href } = element.properties;
+    if (typeof id === "string" && id.startsWith(CLOBBERED)) element.properties.id = idPrefix + id;
+    if (typeof href === "string" && href.startsWith(`#${CLOBBERED}`)) {
+      element.properties.href = `#${idPrefix}${href.slice(1)}`;
+    }
+  });
+}
+
+export function renderMarkdownBlock(text: string, components: Components, idPrefix = ""): ReactElement {
   const tree = processor.runSync(processor.parse(text)) as Root;
   makeSafe(tree);
+  if (idPrefix) ownIds(tree, idPrefix);
   return toJsxRuntime(tree, {
     Fragment,
     jsx,

@@ -4,7 +4,9 @@ import { useStore } from "zustand";
 import { useT } from "../../core/i18n/useT";
 import { SlotHost } from "../../core/plugins/SlotHost";
 import { ErrCode } from "../../core/rpc/errCodes";
+import { useSettingsStore } from "../../core/settings/hooks";
 import { launchSettings } from "../../core/settings/launchSettings";
+import { loadStoredChoices } from "../../core/settings/settingsStore";
 import { Button } from "../../core/ui/Button";
 import { IconButton } from "../../core/ui/IconButton";
 import { TabContextMenu, type TabMenuState } from "../../core/ui/TabContextMenu";
@@ -23,7 +25,7 @@ import {
   useConversationStore,
 } from "../../data/stores/ConversationStore";
 import type { Turn } from "../../data/types";
-import { createAiRequests, type RequestPlace } from "./aiRequests";
+import { createAiRequests, errorFor, type RequestPlace } from "./aiRequests";
 import { ConversationTabs } from "./ConversationTabs";
 import { useConversationList } from "./earlierReviews";
 import { EarlierReviewNote } from "./EarlierReviewNote";
@@ -57,8 +59,8 @@ export function AiPanel(props: AiPanelProps) {
 
   // Each piece is painted before the next one is read.
   const [requests] = useState(() => createAiRequests((update) => flushSync(update)));
-  const { chosenId, streams, retrying, closing, error, errorCode, streamThinkingOpen, announcement } =
-    useStore(requests.store);
+  const requestState = useStore(requests.store);
+  const { chosenId, streams, retrying, closing, streamThinkingOpen, announcement } = requestState;
   const ids = useId();
   const tabIds = `${ids}-conversations`;
   const bodyId = `${ids}-turns`;
@@ -68,6 +70,9 @@ export function AiPanel(props: AiPanelProps) {
   const input = useComposerStore((state) => state.input);
 
   const [openThinking, setOpenThinking] = useState<ReadonlySet<string>>(new Set());
+  // Hidden thinking is hidden everywhere, answers kept from before included.
+  const showThinking = useSettingsStore((state) => state.showThinking);
+  useEffect(loadStoredChoices, []);
   const [menu, setMenu] = useState<TabMenuState | null>(null);
   const menuAnchor = useRef<HTMLElement | null>(null);
 
@@ -90,6 +95,9 @@ export function AiPanel(props: AiPanelProps) {
     placeRef.current = place;
   });
   const turns = (activeId ? turnsByConversation[activeId] : undefined) ?? NO_TURNS;
+  const shownError = errorFor(requestState, activeId);
+  const error = shownError?.message ?? "";
+  const errorCode = shownError?.code;
   const activeStream = activeId ? streams[activeId] : undefined;
   const activeStreaming = Boolean(activeStream?.streaming);
 
@@ -164,8 +172,8 @@ export function AiPanel(props: AiPanelProps) {
 
   const retryingTurn =
     activeStreaming && activeId ? turns.find((turn) => retrying.has(turn.id))?.id : undefined;
-  const showBubble =
-    activeStreaming && !retryingTurn && Boolean(activeStream?.content || activeStream?.thinking);
+  const streamThinking = showThinking ? (activeStream?.thinking ?? "") : "";
+  const showBubble = activeStreaming && !retryingTurn && Boolean(activeStream?.content || streamThinking);
 
   // A stable hand for the memoised turns; it always retries in the latest place.
   const onRetry = useCallback((turnId: string) => requests.retry(placeRef.current, turnId), [requests]);
@@ -249,7 +257,7 @@ export function AiPanel(props: AiPanelProps) {
                   <button
                     type="button"
                     className="ai-error-close text-xs underline"
-                    onClick={requests.clearError}
+                    onClick={() => requests.clearError(activeId)}
                   >
                     {` ${t("common.close")} `}
                   </button>
@@ -272,13 +280,14 @@ export function AiPanel(props: AiPanelProps) {
                 noteText={t(noteKey)}
                 retryStream={
                   retryingTurn === turn.id && activeStream
-                    ? { content: activeStream.content, thinking: activeStream.thinking }
+                    ? { content: activeStream.content, thinking: streamThinking }
                     : null
                 }
                 streamThinkingOpen={streamThinkingOpen}
                 onToggleStreamThinking={toggleStreamThinking}
                 openThinking={openThinking}
                 onToggleThinking={toggleThinking}
+                showThinking={showThinking}
                 streaming={activeStreaming}
                 onSelectAnswer={onSelectAnswer}
                 onRetry={onRetry}
@@ -287,7 +296,7 @@ export function AiPanel(props: AiPanelProps) {
             {showBubble && activeStream && (
               <StreamingBubble
                 content={activeStream.content}
-                thinking={activeStream.thinking}
+                thinking={streamThinking}
                 thinkingOpen={streamThinkingOpen}
                 onToggleThinking={toggleStreamThinking}
               />

@@ -1,5 +1,6 @@
 import { memo } from "react";
 import { useT } from "../../core/i18n/useT";
+import { Button } from "../../core/ui/Button";
 import { cn } from "../../core/ui/cn";
 import { IconButton } from "../../core/ui/IconButton";
 import { Markdown } from "../../core/ui/Markdown";
@@ -44,6 +45,7 @@ interface AnswerProps {
   position: number;
   count: number;
   thinkingOpen: boolean;
+  showThinking: boolean;
   streaming: boolean;
   onToggleThinking: (answerId: string) => void;
   onSwitch: (step: -1 | 1) => void;
@@ -56,6 +58,7 @@ const Answer = memo(function Answer({
   position,
   count,
   thinkingOpen,
+  showThinking,
   streaming,
   onToggleThinking,
   onSwitch,
@@ -65,7 +68,7 @@ const Answer = memo(function Answer({
   return (
     // Every answer stays drawn, so switching between them is immediate.
     <div className="bubble-ai" style={visible ? undefined : { display: "none" }} data-answer-id={answer.id}>
-      {answer.thinking && (
+      {showThinking && answer.thinking && (
         <>
           <button
             type="button"
@@ -79,6 +82,7 @@ const Answer = memo(function Answer({
         </>
       )}
       <Markdown content={answer.content} />
+      {answer.stopped && <div className="answer-stopped text-xs text-muted">{t("ai.answerStopped")}</div>}
       <div className="ai-disclaimer text-xs text-muted">{t("ai.disclaimer")}</div>
       <div className="flex items-center mt-2">
         {count > 1 && (
@@ -129,6 +133,7 @@ interface TurnRowProps {
   onToggleStreamThinking: () => void;
   openThinking: ReadonlySet<string>;
   onToggleThinking: (answerId: string) => void;
+  showThinking: boolean;
   streaming: boolean;
   onSelectAnswer: (turn: Turn, index: number) => void;
   onRetry: (turnId: string) => void;
@@ -142,10 +147,12 @@ export const TurnRow = memo(function TurnRow({
   onToggleStreamThinking,
   openThinking,
   onToggleThinking,
+  showThinking,
   streaming,
   onSelectAnswer,
   onRetry,
 }: TurnRowProps) {
+  const t = useT();
   const hidden = turn.question.questionVisible === false;
   const count = turn.answers.length;
   return (
@@ -168,25 +175,33 @@ export const TurnRow = memo(function TurnRow({
             onToggleThinking={onToggleStreamThinking}
           />
         </div>
-      ) : (
-        count > 0 && (
-          <div className="turn-answers">
-            {turn.answers.map((answer, index) => (
-              <Answer
-                key={answer.id}
-                answer={answer}
-                visible={index === turn.currentAnswerIndex}
-                position={index}
-                count={count}
-                thinkingOpen={openThinking.has(answer.id)}
-                streaming={streaming}
-                onToggleThinking={onToggleThinking}
-                onSwitch={(step) => onSelectAnswer(turn, neighbourAnswer(index, count, step))}
-                onRetry={() => onRetry(turn.id)}
-              />
-            ))}
+      ) : count === 0 ? (
+        // A request that failed before any answer came can be sent again.
+        !streaming && (
+          <div className={cn("flex mt-1", hidden ? "justify-center" : "justify-end")}>
+            <Button variant="outline" size="sm" className="turn-send-again" onClick={() => onRetry(turn.id)}>
+              {t("ai.sendAgain")}
+            </Button>
           </div>
         )
+      ) : (
+        <div className="turn-answers">
+          {turn.answers.map((answer, index) => (
+            <Answer
+              key={answer.id}
+              answer={answer}
+              visible={index === turn.currentAnswerIndex}
+              position={index}
+              count={count}
+              thinkingOpen={openThinking.has(answer.id)}
+              showThinking={showThinking}
+              streaming={streaming}
+              onToggleThinking={onToggleThinking}
+              onSwitch={(step) => onSelectAnswer(turn, neighbourAnswer(index, count, step))}
+              onRetry={() => onRetry(turn.id)}
+            />
+          ))}
+        </div>
       )}
     </div>
   );

@@ -1,10 +1,11 @@
 import { t } from "../../core/i18n/t";
 import { eventBus } from "../../data/eventBus";
+import { RpcError } from "../../core/rpc/rpc";
 import { ComposerStore } from "../../data/stores/ComposerStore";
 import { ConversationStore } from "../../data/stores/ConversationStore";
 import type { Turn } from "../../data/types";
 import { fakeRpc } from "../../test/fakeRpc";
-import { createAiRequests, type AiRequests, type RequestPlace } from "./aiRequests";
+import { createAiRequests, errorFor, type AiRequests, type RequestPlace } from "./aiRequests";
 import type { AiChatRequest, AiStreamCallbacks } from "./streamAiResponse";
 import { subjectOf } from "./subject";
 
@@ -27,7 +28,11 @@ const streamed = vi.hoisted(() => ({
   holdCancels: false,
   releaseCancels: () => {},
 }));
-vi.mock("./streamAiResponse", () => ({
+vi.mock("./streamAiResponse", async () => ({
+  checkAiConfig: async () => {
+    const { fakeRpc: calls } = await import("../../test/fakeRpc");
+    await calls.rpc("ai.checkConfig");
+  },
   streamAiResponse: (request: AiChatRequest, callbacks: AiStreamCallbacks, signal: AbortSignal) =>
     new Promise((resolve) => {
       const end = () => resolve({ content: "", thinking: "" });
@@ -72,6 +77,8 @@ const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 let nextTurn = 1;
 let turnsOnServer: Turn[] = [];
 let requests: AiRequests;
+// The failure the panel shows while `convId` is open.
+const shown = (convId: string | null) => errorFor(requests.store.getState(), convId);
 
 function answerCalls(action: string, payload: Record<string, unknown>): unknown {
   if (action === "conversations.create") return { id: "new-conv", type: payload.type, timeCreated: "" };
@@ -88,7 +95,8 @@ beforeEach(() => {
   streamed.holdCancels = false;
   nextTurn = 1;
   turnsOnServer = [];
-  ConversationStore.setState({ docId, conversations: {}, turns: {} });
+  // "conv" is open with its turns loaded (none yet).
+  ConversationStore.setState({ docId, conversations: {}, turns: { conv: [] } });
   ComposerStore.setState({ input: "" });
   requests = createAiRequests();
 });
@@ -178,13 +186,13 @@ describe("a typed question", () => {
       failure: "nope",
       shown: () => t("ai.requestFailed"),
     },
-  ])("a failed turn shows $name", async ({ failure, shown }) => {
+  ])("a failed turn shows $name", async ({ failure, shown: text }) => {
     fakeRpc.responder = (action, payload) => {
       if (action === "turns.create") throw failure;
       return answerCalls(action, payload);
     };
     await requests.sendMessage(place("conv"), { question: "q", hidden: false, review: false });
-    expect(requests.store.getState().error).toBe(shown());
+    expect(shown("conv")?.message).toBe(text());
     expect(streamed.calls).toHaveLength(0);
   });
 
@@ -210,12 +218,9 @@ describe("a typed question", () => {
     streamed.calls[0].callbacks.onError?.("请先填写 API Key", "AI_NO_API_KEY");
     streamed.calls[0].end();
     await settle();
-    expect(requests.store.getState()).toMatchObject({
-      error: "请先填写 API Key",
-      errorCode: "AI_NO_API_KEY",
-    });
-    requests.clearError();
-    expect(requests.store.getState().errorCode).toBeUndefined();
+    expect(shown("conv")).toEqual({ message: "请先填写 API Key", code: "AI_NO_API_KEY" });
+    requests.clearError("conv");
+    expect(shown("conv")).toBeUndefined();
   });
 
   it("shows an error the stream reports", async () => {
@@ -224,7 +229,42 @@ describe("a typed question", () => {
     streamed.calls[0].callbacks.onError?.("The service is down");
     streamed.calls[0].end();
     await settle();
-    expect(requests.store.getState().error).toBe("The service is down");
+    expect(shown("conv")?.message).toBe("The service is down");
+  });
+
+  it("waits for the conversation's turns before a follow-up, so it goes with its history", async () => {
+    turnsOnServer = [turn("t0", "first", ["one"])];
+    ConversationStore.setState({ turns: {} });
+    fakeRpc.held.add("turns.list");
+    void requests.sendMessage(place("conv"), { question: "and then?", hidden: false, review: false });
+    await settle();
+    expect(fakeRpc.actions()).toEqual(["turns.list"]);
+    expect(streamed.calls).toHaveLength(0);
+
+    fakeRpc.held.clear();
+    for (const release of fakeRpc.releases.splice(0)) release.deliver();
+    await settle();
+    expect(streamed.calls[0].request.messages).toEqual([
+      { role: "user", content: "first" },
+      { role: "assistant", content: "one" },
+      { role: "user", content: "and then?" },
+    ]);
+  });
+
+  it("keeps a background conversation's failure with it, not over the one shown now", async () => {
+    void requests.sendMessage(place("background"), { question: "q", hidden: false, review: false });
+    await settle();
+    // The writer moved on to another conversation while it streamed.
+    streamed.calls[0].callbacks.onError?.("The service is down");
+    streamed.calls[0].end();
+    await settle();
+    expect(shown("other")).toBeUndefined();
+    expect(shown("background")?.message).toBe("The service is down");
+
+    // A new subject keeps it with its conversation too.
+    requests.subjectChanged();
+    expect(shown("background")?.message).toBe("The service is down");
+    expect(shown(null)).toBeUndefined();
   });
 });
 
@@ -238,7 +278,7 @@ describe("stopping", () => {
     requests.stop("conv", false);
     expect(streamed.cancels).toEqual([[docId, "conv", "t1"]]);
     expect(requests.store.getState().streams.conv).toMatchObject({ streaming: false, content: "partial" });
-    expect(requests.store.getState().error).toBe("");
+    expect(shown("conv")).toBeUndefined();
 
     // A new question before the server confirmed the stop, so before the stopped request ends.
     void requests.sendMessage(place("conv"), { question: "second", hidden: false, review: false });
@@ -250,7 +290,7 @@ describe("stopping", () => {
     expect(fakeRpc.actions()).toEqual(["turns.list"]);
     expect(requests.isRunning("conv")).toBe(true);
     expect(requests.store.getState().streams.conv).toMatchObject({ streaming: true, content: "" });
-    expect(requests.store.getState().error).toBe("");
+    expect(shown("conv")).toBeUndefined();
   });
 
   it("closing a conversation stops it, forgets its stream and hides its tab until deleted", async () => {
@@ -311,6 +351,25 @@ describe("another answer to a turn", () => {
     expect([...requests.store.getState().retrying]).toEqual([]);
   });
 
+  it("sends again a turn whose request failed before any answer, without an answer id", async () => {
+    const earlier = turn("t1", "first", ["one"]);
+    const unanswered = turn("t2", "second");
+    ConversationStore.setState({ turns: { conv: [earlier, unanswered] } });
+    requests.retry(place("conv"), "t2");
+    await settle();
+    expect(streamed.calls[0].request).toEqual({
+      docId,
+      convId: "conv",
+      turnId: "t2",
+      messages: [
+        { role: "user", content: "first" },
+        { role: "assistant", content: "one" },
+        { role: "user", content: "second" },
+      ],
+      reviewType: "paragraph",
+    });
+  });
+
   it("does nothing without an active conversation or for a turn it does not hold", async () => {
     ConversationStore.setState({ turns: { conv: [turn("t1", "q", ["a"])] } });
     requests.retry(place(null), "t1");
@@ -359,5 +418,44 @@ describe("a review", () => {
     };
     await expect(requests.review(place(null), null)).rejects.toThrow("no space left");
     expect(streamed.calls).toHaveLength(0);
+  });
+});
+
+describe("an AI service the settings cannot reach", () => {
+  const refuse = () => {
+    fakeRpc.responder = (action, payload) => {
+      if (action === "ai.checkConfig") throw new RpcError("请先在设置中填写 API Key", "AI_NO_API_KEY");
+      return answerCalls(action, payload);
+    };
+  };
+
+  it("makes no conversation for a review, says what to set and tells plugins the review failed", async () => {
+    refuse();
+    const failed: unknown[] = [];
+    const off = eventBus.on("review:failed", (payload) => failed.push(payload));
+    await requests.review(place(null), "the ending");
+    off();
+    expect(fakeRpc.actions()).toEqual(["ai.checkConfig"]);
+    expect(streamed.calls).toHaveLength(0);
+    expect(requests.store.getState().chosenId).toBeNull();
+    expect(shown(null)).toEqual({ message: "请先在设置中填写 API Key", code: "AI_NO_API_KEY" });
+    expect(failed).toEqual([{ turnId: "", focus: "the ending" }]);
+  });
+
+  it("makes no conversation for a typed question, and the next try after mending the settings goes through", async () => {
+    refuse();
+    ComposerStore.setState({ input: "Too long?" });
+    requests.sendInput(place(null));
+    await settle();
+    expect(fakeRpc.actions()).toEqual(["ai.checkConfig"]);
+    expect(shown(null)?.code).toBe("AI_NO_API_KEY");
+
+    fakeRpc.responder = answerCalls;
+    const review = requests.review(place(null), null);
+    await settle();
+    expect(shown("new-conv")).toBeUndefined();
+    expect(streamed.calls[0].request).toMatchObject({ convId: "new-conv" });
+    streamed.calls[0].end();
+    await review;
   });
 });

@@ -10,7 +10,7 @@ import {
   deleteConversation,
   loadTurns,
 } from "../../data/stores/ConversationStore";
-import { cancelAiResponse, streamAiResponse, type ChatMessage } from "./streamAiResponse";
+import { cancelAiResponse, checkAiConfig, streamAiResponse, type ChatMessage } from "./streamAiResponse";
 import { newMessageHistory, retryHistory, type AiSubject } from "./subject";
 
 // What one conversation's running answer has brought so far.
@@ -30,12 +30,27 @@ export interface AiRequestsState {
   retrying: ReadonlySet<string>;
   // Conversations being closed leave the tabs at once, before the server confirms.
   closing: ReadonlySet<string>;
-  error: string;
-  // The server's name for the failure shown, when it gave one.
-  errorCode?: string;
+  // By conversation id; NO_CONVERSATION for a failure before one was made.
+  errors: Readonly<Record<string, RequestError>>;
   streamThinkingOpen: boolean;
   // What the panel's live region says: an answer began, or ended.
   announcement: string;
+}
+
+export interface RequestError {
+  message: string;
+  // The server's name for the failure, when it gave one.
+  code?: string;
+}
+
+// The key of a failure that came before any conversation was made (the
+// settings name no usable service, the conversation could not be created).
+export const NO_CONVERSATION = "";
+
+// The failure to show with a conversation: its own, else one that came before
+// any conversation. A failure in the background stays with its conversation.
+export function errorFor(state: AiRequestsState, convId: string | null): RequestError | undefined {
+  return (convId ? state.errors[convId] : undefined) ?? state.errors[NO_CONVERSATION];
 }
 
 // Where a request goes, read from the panel at the moment of the call.
@@ -110,7 +125,7 @@ export function createAiRequests(paint: Painter = (update) => update()) {
     streams: {},
     retrying: new Set(),
     closing: new Set(),
-    error: "",
+    errors: {},
     streamThinkingOpen: false,
     announcement: "",
   }));
@@ -126,7 +141,14 @@ export function createAiRequests(paint: Painter = (update) => update()) {
     store.setState({ streams: { ...streams, [convId]: { ...base, ...change } } });
   };
 
-  const setError = (error: string, errorCode?: string) => store.setState({ error, errorCode });
+  const setError = (key: string, message: string, code?: string) =>
+    store.setState({ errors: { ...store.getState().errors, [key]: { message, code } } });
+
+  const clearErrors = (...keys: string[]) => {
+    const errors = { ...store.getState().errors };
+    for (const key of keys) delete errors[key];
+    store.setState({ errors });
+  };
 
   // One procedure for a new message and for another answer to a turn.
   const runRequest = async (
@@ -134,7 +156,8 @@ export function createAiRequests(paint: Painter = (update) => update()) {
     prepare: () => Promise<PreparedRequest | null>,
     options: RequestOptions,
   ) => {
-    store.setState({ error: "", errorCode: undefined, streamThinkingOpen: false });
+    clearErrors(NO_CONVERSATION, ...(place.activeId ? [place.activeId] : []));
+    store.setState({ streamThinkingOpen: false });
     const { docId } = place;
     let convId: string | undefined;
     let turnId = "";
@@ -146,6 +169,7 @@ export function createAiRequests(paint: Painter = (update) => update()) {
       convId = prepared.convId;
       turnId = prepared.turnId;
       if (inflight.has(convId)) return;
+      clearErrors(convId);
       entry = { requestId: nextRequestId++, controller: new AbortController(), docId, turnId };
       inflight.set(convId, entry);
       const { retrying, streams } = store.getState();
@@ -170,14 +194,16 @@ export function createAiRequests(paint: Painter = (update) => update()) {
         {
           onThinking: (thinking) => paint(() => updateStream(target, requestId, { thinking })),
           onContent: (content) => paint(() => updateStream(target, requestId, { content })),
-          onError: setError,
+          onError: (message, code) => setError(target, message, code),
         },
         entry.controller.signal,
       );
       if (entry.controller.signal.aborted) throw new Cancelled();
     } catch (failure) {
       threw = true;
-      if (!(failure instanceof Cancelled)) setError(failureText(failure), errCodeOf(failure));
+      if (!(failure instanceof Cancelled)) {
+        setError(convId ?? NO_CONVERSATION, failureText(failure), errCodeOf(failure));
+      }
     } finally {
       if (convId && entry) {
         const target = convId;
@@ -190,13 +216,25 @@ export function createAiRequests(paint: Painter = (update) => update()) {
           store.setState({ retrying: withoutItem(store.getState().retrying, options.retryTurnId) });
         }
         // A failure speaks through the error box instead.
-        if (!store.getState().error) store.setState({ announcement: t("ai.answerDone") });
+        if (!store.getState().errors[target]) store.setState({ announcement: t("ai.answerDone") });
       } else if (convId) {
         await loadTurns(docId, convId).catch(() => {});
       }
       if (options.review) {
         eventBus.emit(threw ? "review:failed" : "review:completed", { turnId, focus: options.focus ?? null });
       }
+    }
+  };
+
+  // False, with the reason in the error box, when no answer could come: no
+  // conversation is made that could only stay empty.
+  const configReady = async (): Promise<boolean> => {
+    try {
+      await checkAiConfig();
+      return true;
+    } catch (failure) {
+      setError(NO_CONVERSATION, failureText(failure), errCodeOf(failure));
+      return false;
     }
   };
 
@@ -223,7 +261,10 @@ export function createAiRequests(paint: Painter = (update) => update()) {
     return runRequest(
       place,
       async () => {
+        if (!target && !(await configReady())) return null;
         const convId = target ?? (await openConversation(place));
+        // A follow-up goes with its history: wait for turns still loading.
+        if (target && !ConversationStore.getState().turns[convId]) await loadTurns(docId, convId);
         const before = ConversationStore.getState().turns[convId] ?? [];
         const turn = await createTurn(
           docId,
@@ -267,7 +308,7 @@ export function createAiRequests(paint: Painter = (update) => update()) {
     sendInput(place: RequestPlace): void {
       const text = ComposerStore.getState().input.trim();
       if (!text || isRunning(place.activeId)) return;
-      setError("");
+      clearErrors(NO_CONVERSATION, ...(place.activeId ? [place.activeId] : []));
       setInput("");
       void sendMessage(place, { question: text, hidden: false, review: false });
     },
@@ -293,6 +334,11 @@ export function createAiRequests(paint: Painter = (update) => update()) {
 
     // A review in a new conversation of its own; rejects only when that conversation cannot be made.
     async review(place: RequestPlace, focus: unknown): Promise<void> {
+      clearErrors(NO_CONVERSATION);
+      if (!(await configReady())) {
+        eventBus.emit("review:failed", { turnId: "", focus: focus ?? null });
+        return;
+      }
       const target = await openConversation(place);
       await sendMessage(place, {
         question: t("ai.reviewRequest"),
@@ -326,8 +372,9 @@ export function createAiRequests(paint: Painter = (update) => update()) {
       store.setState({ chosenId: convId });
     },
 
-    clearError(): void {
-      setError("");
+    // The close link of the error shown with `convId`.
+    clearError(convId: string | null): void {
+      clearErrors(NO_CONVERSATION, ...(convId ? [convId] : []));
     },
 
     toggleStreamThinking(): void {
@@ -335,8 +382,11 @@ export function createAiRequests(paint: Painter = (update) => update()) {
     },
 
     // A new subject starts from its first conversation, without the old error.
+    // Failures of conversations stay with them; one from before any
+    // conversation belonged to the old subject.
     subjectChanged(): void {
-      store.setState({ chosenId: null, error: "", errorCode: undefined });
+      store.setState({ chosenId: null });
+      clearErrors(NO_CONVERSATION);
     },
 
     documentChanged(): void {

@@ -208,3 +208,9 @@ export function cancelAiResponse(docId: string, convId: string, turnId: string):
     () => {},
   );
 }
+
+// Rejects, with the message and code "ai.chat" would answer with, when the
+// settings name no usable service; asks the service nothing.
+export function checkAiConfig(): Promise<void> {
+  return rpc("ai.checkConfig").then(() => {});
+}

@@ -5,8 +5,8 @@ import { pageVariantStore } from "../../core/ui/pageVariant";
 
 const updates: unknown[] = [];
 vi.mock("../../core/rpc/rpc", () => ({
-  rpc: async (_action: string, payload: Record<string, unknown>) => {
-    updates.push(payload);
+  rpc: async (action: string, payload: Record<string, unknown> = {}) => {
+    if (action === "settings.update") updates.push(payload);
     return { style: payload.style ?? "gentle", showThinking: true };
   },
 }));

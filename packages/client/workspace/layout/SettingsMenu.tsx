@@ -1,4 +1,4 @@
-import { useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { setLanguage } from "../../core/i18n/language";
 import { useLanguage, useT } from "../../core/i18n/useT";
 import { getSettingsLauncher } from "../../core/plugins/hostHooks";
@@ -9,7 +9,7 @@ import type { Label, MenuItem } from "../../core/plugins/types";
 import { useSettingsStore } from "../../core/settings/hooks";
 import { launchSettings, SETTINGS_SHORTCUT } from "../../core/settings/launchSettings";
 import type { ReviewStyle } from "../../core/settings/settingsApi";
-import { settingsStore } from "../../core/settings/settingsStore";
+import { loadStoredChoices, settingsStore } from "../../core/settings/settingsStore";
 import { useTheme } from "../../core/ui/hooks";
 import { Icon } from "../../core/ui/Icon";
 import { IconButton } from "../../core/ui/IconButton";
@@ -56,6 +56,9 @@ export function SettingsMenu({ showReviewStyle = false }: { showReviewStyle?: bo
   const cotSelectable = useSettingsStore((state) => state.cotSelectable);
   const [open, setOpen] = useState(false);
   const gear = useRef<HTMLButtonElement>(null);
+  useEffect(() => {
+    if (showReviewStyle) loadStoredChoices();
+  }, [showReviewStyle]);
 
   const plugins = getPlugins();
   const pluginEntries = plugins.flatMap((plugin) =>

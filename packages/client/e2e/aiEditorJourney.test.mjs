@@ -1,0 +1,153 @@
+// The AI editor finished, as a writer goes through it against the real local
+// server and the shared fake AI service: the review style chosen in the
+// settings dialog survives a restart; thinking can be hidden; a review the
+// settings cannot serve leaves no empty conversation; a failed question can
+// be sent again; a stopped answer stays on screen, marked as stopped; an
+// empty answer says so.
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { callApi } from "./harness/api.mjs";
+import { launchBrowser, openPage } from "./harness/browser.mjs";
+import { openFirstParagraph } from "./harness/editor.mjs";
+import { startFakeAiFor } from "./harness/fakeAi.mjs";
+import { startServer } from "./harness/server.mjs";
+
+let server;
+let browser;
+let fake;
+
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+  fake = await startFakeAiFor(server);
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+  await fake?.stop();
+});
+
+const panel = (page) => page.locator(".ai-panel");
+const tabs = (page) => panel(page).locator(".conv-tab-bar .tab");
+
+async function openSettings(page) {
+  await page.getByRole("button", { name: "设置", exact: true }).click();
+  const dialog = page.locator(".settings-dialog");
+  await dialog.locator("[data-section=ai-editor]").waitFor();
+  return dialog;
+}
+
+const openParagraph = (docId, options) => openFirstParagraph(browser, server, docId, options);
+
+const newWork = (title) =>
+  callApi(server, "documents.importText", { title, content: "第一章 出发\n清晨出门，雾很大。\n" });
+
+describe("the AI editor, as a writer uses it", () => {
+  it("keeps the review style chosen in the settings dialog across a restart", async () => {
+    const { page, problems, context } = await openPage(browser, `${server.url}/#/pages/custom/1`);
+    try {
+      let dialog = await openSettings(page);
+      const styles = dialog.getByRole("radiogroup", { name: "审阅风格" });
+      const saved = page.waitForResponse((response) => response.url().endsWith("/api/settings.update"));
+      await styles.getByRole("radio", { name: "严厉" }).check();
+      await saved;
+      assert.equal((await callApi(server, "settings.get")).style, "strict");
+
+      await server.restart();
+      await page.reload();
+      dialog = await openSettings(page);
+      const strict = dialog
+        .getByRole("radiogroup", { name: "审阅风格" })
+        .getByRole("radio", { name: "严厉" });
+      await page.waitForFunction(
+        () => document.querySelector('input[name="lectorin-review-style"][value="strict"]')?.checked === true,
+      );
+      assert.equal(await strict.isChecked(), true);
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  it("shows no thinking, and keeps none, once thinking is hidden", async () => {
+    await callApi(server, "settings.update", { showThinking: false });
+    const doc = await newWork("不看思考");
+    const { page, close } = await openParagraph(doc.id);
+    try {
+      await page.getByRole("button", { name: "审阅" }).click();
+      await panel(page).locator(".md-content li", { hasText: "第一句可以更短。" }).waitFor();
+      assert.equal(await panel(page).locator(".thinking-header").count(), 0);
+      const convId = await tabs(page).first().getAttribute("data-conversation-id");
+      const [turn] = await callApi(server, "turns.list", { docId: doc.id, convId });
+      assert.equal(turn.answers[0].thinking, "");
+    } finally {
+      await callApi(server, "settings.update", { showThinking: true });
+      await close();
+    }
+  });
+
+  it("refuses a review the settings cannot serve without leaving an empty conversation", async () => {
+    await callApi(server, "settings.update", { apiBaseUrl: "https://api.example.invalid/v1", apiKey: "" });
+    const doc = await newWork("没有钥匙");
+    const { page, close } = await openParagraph(doc.id);
+    try {
+      await page.getByRole("button", { name: "审阅" }).click();
+      await panel(page).locator(".ai-error-box", { hasText: "API Key" }).waitFor();
+      assert.equal(await tabs(page).count(), 0);
+
+      await fake.useModel("fake-normal");
+      await panel(page).locator(".ai-error-close").click();
+      await page.getByRole("button", { name: "审阅" }).click();
+      await panel(page).locator(".md-content li", { hasText: "第一句可以更短。" }).waitFor();
+      assert.equal(await tabs(page).count(), 1);
+    } finally {
+      await fake.useModel("fake-normal");
+      await close();
+    }
+  });
+
+  it("sends again a question that failed before any answer, and says when a reply was empty", async () => {
+    const doc = await newWork("再试");
+    const { page, close } = await openParagraph(doc.id);
+    try {
+      await fake.useModel("fake-500");
+      await page.getByRole("button", { name: "审阅" }).click();
+      await panel(page).locator(".ai-error-box").waitFor();
+      const again = panel(page).getByRole("button", { name: "重新发送" });
+
+      await fake.useModel("fake-empty");
+      await again.click();
+      await panel(page).locator(".ai-error-box", { hasText: "没有返回任何文字" }).waitFor();
+
+      await fake.useModel("fake-normal");
+      await again.click();
+      await panel(page).locator(".md-content li", { hasText: "第一句可以更短。" }).waitFor();
+      assert.equal(await panel(page).locator(".ai-error-box").count(), 0);
+      assert.equal(await again.count(), 0);
+    } finally {
+      await fake.useModel("fake-normal");
+      await close();
+    }
+  });
+
+  it("keeps a stopped answer on screen, marked as stopped", async () => {
+    await fake.useModel("fake-slow-1500");
+    const doc = await newWork("停下");
+    const { page, problems, close } = await openParagraph(doc.id);
+    try {
+      await page.getByRole("button", { name: "审阅" }).click();
+      await panel(page).locator(".ai-streaming", { hasText: "piece2" }).waitFor();
+      await panel(page).getByRole("button", { name: "停止" }).click();
+      // Without a reload: the turn as stored after the stop holds the answer.
+      const stored = panel(page).locator(".turn-row .bubble-ai");
+      await stored.locator(".answer-stopped", { hasText: "回答已停止" }).waitFor();
+      assert.match((await stored.locator(".md-content").textContent()) ?? "", /piece0/);
+      assert.equal(await panel(page).locator(".ai-error-box").count(), 0);
+      assert.deepEqual(problems, []);
+    } finally {
+      await fake.useModel("fake-normal");
+      await close();
+    }
+  });
+});
