@@ -60,7 +60,10 @@
 
   async function saveApiSettings(api) {
     click(exactly("button", config.text.saveSettings, api));
-    await until("the saved mark", () => $(".settings-saved", api));
+    // The mark's live region is always there; it says "saved" once the save answered.
+    await until("the saved mark", () =>
+      $(".settings-saved", api)?.textContent.trim(),
+    );
   }
 
   async function saveText(expectedVersions) {

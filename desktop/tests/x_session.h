@@ -38,6 +38,7 @@ class SessionBus {
  private:
   pid_t pid_ = -1;
   std::string address_;
+  std::string runtime_dir_;
 };
 
 class XConnection {

@@ -159,9 +159,9 @@ const SCREENS = [
       await searchWork(page);
       await page.getByRole("button", { name: texts.replaceAll, exact: true }).click();
       await page.locator(".replace-preview-row").first().waitFor();
-      },
     },
-    {
+  },
+  {
     name: "the writing goals panel",
     address: () => editorAddress,
     landmarks: ["navigation", "main", "complementary", "banner"],
