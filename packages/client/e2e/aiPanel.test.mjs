@@ -121,7 +121,7 @@ describe("conversations", () => {
     try {
       await review(page);
       await panel(page).getByRole("button", { name: "停止" }).click();
-      await panel(page).getByRole("button", { name: "发送" }).waitFor();
+      await panel(page).getByRole("button", { name: "发送", exact: true }).waitFor();
       assert.equal(await panel(page).locator(".ai-error-box").count(), 0);
       // Whatever arrived is stored; the rest was never asked for.
       await page.reload();
@@ -143,7 +143,7 @@ describe("conversations", () => {
     await panel(page).locator(".md-content li").first().waitFor();
     await review(page);
     await tabs(page).nth(1).waitFor();
-    await panel(page).getByRole("button", { name: "发送" }).waitFor();
+    await panel(page).getByRole("button", { name: "发送", exact: true }).waitFor();
     const ids = await tabs(page).evaluateAll((elements) =>
       elements.map((element) => element.dataset.conversationId),
     );

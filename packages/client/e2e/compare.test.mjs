@@ -151,7 +151,7 @@ describe("comparing versions", () => {
       await page.getByRole("button", { name: "审阅" }).click();
       const panel = page.locator(".ai-panel");
       await panel.locator(".md-content li").first().waitFor();
-      await panel.getByRole("button", { name: "发送" }).waitFor();
+      await panel.getByRole("button", { name: "发送", exact: true }).waitFor();
       assert.equal(await panel.getByRole("button", { name: "自审阅以来的修改" }).count(), 0);
 
       // A new version: the review stays at hand, marked as about the one before.
