@@ -110,9 +110,7 @@ int main() {
   Xvfb xvfb;
   XConnection x(xvfb.display());
   ShellInstall install;
-  install.link_server(LECTORIN_SERVER_BINARY);
-  std::filesystem::create_directories(install.web_root().parent_path());
-  std::filesystem::create_directory_symlink(LECTORIN_WEB_BUILD, install.web_root());
+  lectorin::link_real_app(install, LECTORIN_SERVER_BINARY, LECTORIN_WEB_BUILD);
   std::filesystem::path script = install.root() / "open-novel.js";
   std::ofstream(script) << kPageScript;
   std::map<std::string, std::string> environment = install.environment(xvfb.display());

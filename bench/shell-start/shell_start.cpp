@@ -112,9 +112,7 @@ int main(int argc, char** argv) {
   Xvfb xvfb;
   XConnection x(xvfb.display());
   ShellInstall install;
-  install.link_server(LECTORIN_SERVER_BINARY);
-  std::filesystem::create_directories(install.web_root().parent_path());
-  std::filesystem::create_directory_symlink(LECTORIN_WEB_BUILD, install.web_root());
+  lectorin::link_real_app(install, LECTORIN_SERVER_BINARY, LECTORIN_WEB_BUILD);
   if (!std::filesystem::exists(install.web_root() / "index.html")) {
     std::printf("note: no front-end build in %s; measuring the server's placeholder page\n", LECTORIN_WEB_BUILD);
   }
