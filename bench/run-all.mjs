@@ -29,6 +29,7 @@ function benches(server, buildDir) {
     node("search", server),
     node("ai-render"),
     { name: "shell-start", command: path.join(here, "shell-start", "run"), args: [buildDir] },
+    { name: "app-memory", command: path.join(here, "app-memory", "run"), args: [buildDir] },
   ];
 }
 

@@ -1,9 +1,11 @@
 // Typing in the document editor in headless Chromium against the real
 // lectorin-server, on the benchmark novel (1,000 paragraphs, 1,000,000
 // characters) with one paragraph grown to 99,800 characters (100,000 after typing): prints the time
-// from each key's input event to the next paint over 200 keys, the time to
-// switch between two paragraphs and the time to show the full text. It
-// reports; it does not fail on a missed target.
+// from each key's input event to the next paint over 200 keys, beside the
+// same keys typed in a bare <textarea> holding the same text in the same run
+// (on a busy machine the ratio is the figure that counts), the time to switch
+// between two paragraphs and the time to show the full text. It reports; it
+// does not fail on a missed target.
 //
 //   node bench/editor-typing/run.mjs [path-to-lectorin-server]
 // The front end must be built (packages/client/dist-h5).
@@ -19,7 +21,7 @@ const SWITCHES = 6;
 const FULLTEXT_RUNS = 3;
 // Typing 200 keys brings it to the paragraph limit of 100,000 characters.
 const LONG_LENGTH = 100_000 - KEYS;
-const FRAME_TARGET_MS = 16;
+const TARGET_RATIO = 1.1; // × the bare textarea
 
 // 100,000 characters of the novel's own prose.
 function longText() {
@@ -65,6 +67,36 @@ function timeClick([selector, doneSource]) {
     };
     check();
   });
+}
+
+// Presses KEYS letters in the focused field at the end of its text; gives
+// each key's time to the next paint.
+async function typeKeys(page, selector) {
+  await page.locator(selector).focus();
+  await page.evaluate((query) => {
+    const element = document.querySelector(query);
+    element.setSelectionRange(element.value.length, element.value.length);
+  }, selector);
+  await page.evaluate(installProbe);
+  for (let i = 0; i < KEYS; i++) {
+    await page.keyboard.press(String.fromCharCode(97 + (i % 26)));
+    await page.waitForFunction((n) => window.__latencies.length >= n, i + 1);
+  }
+  return page.evaluate(() => window.__latencies);
+}
+
+// The same keys in a bare <textarea> of the editor's size holding `text`.
+async function typeInBareTextarea(context, text) {
+  const page = await context.newPage();
+  await page.setContent(
+    '<!doctype html><html><body style="margin:0"><textarea style="width:900px;height:700px"></textarea></body></html>',
+  );
+  await page.evaluate((value) => {
+    document.querySelector("textarea").value = value;
+  }, text);
+  const latencies = await typeKeys(page, "textarea");
+  await page.close();
+  return latencies;
 }
 
 const valueLength = (length) =>
@@ -123,26 +155,20 @@ try {
     await page.evaluate(timeClick, [longRow, valueLength(LONG_LENGTH)]);
   }
 
-  // Type at the end of the long paragraph, one key at a time.
+  // Type at the end of the long paragraph, one key at a time, then the same
+  // keys in a bare textarea.
   const field = page.locator(".editor-textarea textarea");
-  await field.focus();
-  await page.evaluate(() => {
-    const element = document.querySelector(".editor-textarea textarea");
-    element.setSelectionRange(element.value.length, element.value.length);
-  });
-  await page.evaluate(installProbe);
-  for (let i = 0; i < KEYS; i++) {
-    await page.keyboard.press(String.fromCharCode(97 + (i % 26)));
-    await page.waitForFunction((n) => window.__latencies.length >= n, i + 1);
-  }
-  const latencies = await page.evaluate(() => window.__latencies);
+  const latencies = await typeKeys(page, ".editor-textarea textarea");
   const typed = await field.evaluate((element) => element.value.length);
   if (typed !== LONG_LENGTH + KEYS)
     console.log(
       `note: ${typed - LONG_LENGTH} of ${KEYS} keys reached the text`,
     );
+  const bare = await typeInBareTextarea(context, content);
 
   const p95 = percentile(latencies, 95);
+  const bareP95 = percentile(bare, 95);
+  const ratio = p95 / bareP95;
   console.log(
     `Editor typing: benchmark novel, typing a paragraph from ${LONG_LENGTH} to ${typed} characters`,
   );
@@ -155,8 +181,16 @@ try {
   row({
     figure: "key to next paint, p95",
     ...measured(p95, 1, "ms"),
-    target: `≤ ${FRAME_TARGET_MS} ms`,
-    status: verdict(p95 <= FRAME_TARGET_MS),
+  });
+  row({
+    figure: "bare <textarea> with the same text, key to next paint p95",
+    ...measured(bareP95, 1, "ms"),
+  });
+  row({
+    figure: "key to next paint p95, editor vs bare <textarea>",
+    ...measured(ratio, 2, "×"),
+    target: `≤ ${TARGET_RATIO}×`,
+    status: verdict(ratio <= TARGET_RATIO),
   });
   row({
     figure: `switch between two paragraphs, median (${switches.length})`,

@@ -27,7 +27,7 @@ using lectorin::XConnection;
 using lectorin::Xvfb;
 using Clock = std::chrono::steady_clock;
 
-constexpr double kTargetSeconds = 1.0;
+constexpr double kTargetSeconds = 0.8;
 constexpr double kTargetShellMegabytes = 60.0;
 constexpr int kMenuBarRows = 40;  // the page starts below the menu bar
 
@@ -112,9 +112,7 @@ int main(int argc, char** argv) {
   Xvfb xvfb;
   XConnection x(xvfb.display());
   ShellInstall install;
-  install.link_server(LECTORIN_SERVER_BINARY);
-  std::filesystem::create_directories(install.web_root().parent_path());
-  std::filesystem::create_directory_symlink(LECTORIN_WEB_BUILD, install.web_root());
+  lectorin::link_real_app(install, LECTORIN_SERVER_BINARY, LECTORIN_WEB_BUILD);
   if (!std::filesystem::exists(install.web_root() / "index.html")) {
     std::printf("note: no front-end build in %s; measuring the server's placeholder page\n", LECTORIN_WEB_BUILD);
   }
@@ -146,8 +144,8 @@ int main(int argc, char** argv) {
   double paint = median(paint_seconds), shell = median(shell_rss);
   std::printf("medians of %zu runs:\n", paint_seconds.size());
   std::printf("  launch to window:                    %6.3f s\n", median(window_seconds));
-  std::printf("  launch to first paint of home page:  %6.3f s     target < %.1f s    %s\n", paint, kTargetSeconds,
-              mark(paint < kTargetSeconds));
+  std::printf("  launch to first paint of home page:  %6.3f s     target ≤ %.1f s    %s\n", paint, kTargetSeconds,
+              mark(paint <= kTargetSeconds));
   std::printf("  (fastest run: %.3f s; a busy machine shows in the spread)\n",
               *std::min_element(paint_seconds.begin(), paint_seconds.end()));
   std::printf("  shell RSS:                           %6.1f MiB   target < %.0f MiB   %s\n", shell,

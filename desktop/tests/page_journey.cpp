@@ -16,13 +16,6 @@ void write_journey_script(const std::filesystem::path& file, const nlohmann::jso
                       << read_text(LECTORIN_JOURNEY_HELPERS) << read_text(script);
 }
 
-void link_real_app(const ShellInstall& install, const std::filesystem::path& server,
-                   const std::filesystem::path& web_build) {
-  install.link_server(server);
-  std::filesystem::create_directories(install.web_root().parent_path());
-  std::filesystem::create_directory_symlink(web_build, install.web_root());
-}
-
 PageJourney follow_page(ShellProcess& shell, const std::map<std::string, WaitHandler>& handlers, double quiet_seconds) {
   PageJourney journey;
   bool page_gone = false;

@@ -32,11 +32,6 @@ struct PageJourney {
 void write_journey_script(const std::filesystem::path& file, const nlohmann::json& config,
                           const std::filesystem::path& script);
 
-// Lays out `install` as an installed app with the real server and the front
-// end's build.
-void link_real_app(const ShellInstall& install, const std::filesystem::path& server,
-                   const std::filesystem::path& web_build);
-
 // `quiet_seconds`: how long the page may say nothing before the journey fails.
 PageJourney follow_page(ShellProcess& shell, const std::map<std::string, WaitHandler>& handlers, double quiet_seconds);
 

@@ -65,6 +65,12 @@ std::map<std::string, std::string> ShellInstall::environment(const std::string& 
   };
 }
 
+void link_real_app(const ShellInstall& install, const fs::path& server, const fs::path& web_build) {
+  install.link_server(server);
+  fs::create_directories(install.web_root().parent_path());
+  fs::create_directory_symlink(web_build, install.web_root());
+}
+
 ShellProcess::ShellProcess(const ShellInstall& install, const std::map<std::string, std::string>& environment,
                            ShellStreams streams)
     : stderr_file_(install.root() / "shell-stderr.txt") {

@@ -35,6 +35,11 @@ class ShellInstall {
   TempDir temp_;
 };
 
+// Lays out `install` as an installed app with the real server and the front
+// end's build.
+void link_real_app(const ShellInstall& install, const std::filesystem::path& server,
+                   const std::filesystem::path& web_build);
+
 // How the test talks to the shell: not at all, or through pipes on its
 // standard input and output (the journey shell's page test hook).
 enum class ShellStreams { None, Pipes };
