@@ -5,8 +5,8 @@ import { hitTargetKey, type SearchHit } from "../../data/search/workSearch";
 
 // Drawn in parts, so that no frame holds hundreds of rows: the first rows at
 // once, then more at each frame.
-const FIRST_ROWS = 60;
-const ROWS_PER_FRAME = 80;
+const FIRST_ROWS = 24;
+const ROWS_PER_FRAME = 40;
 const PAGE_STEP = 10;
 
 export interface HitLabels {
