@@ -9,9 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -262,13 +260,10 @@ SessionBus::SessionBus() {
   // The services the bus starts (the accessibility bus among them) keep their
   // sockets in the runtime folder: one of its own, so that two tests running
   // at once never take each other's.
-  char folder[] = "/tmp/lectorin-bus-XXXXXX";
-  if (::mkdtemp(folder) == nullptr) throw std::runtime_error("no folder for the session bus");
-  runtime_dir_ = folder;
   Started bus = start_announcing(
       [this](const std::string& fd) {
         return std::vector<std::string>{"env",
-                                        "XDG_RUNTIME_DIR=" + runtime_dir_,
+                                        "XDG_RUNTIME_DIR=" + runtime_dir_.path().string(),
                                         "dbus-daemon",
                                         "--session",
                                         "--nofork",
@@ -283,8 +278,6 @@ SessionBus::SessionBus() {
 SessionBus::~SessionBus() {
   ::kill(pid_, SIGTERM);
   ::waitpid(pid_, nullptr, 0);
-  std::error_code ignored;
-  std::filesystem::remove_all(runtime_dir_, ignored);
 }
 
 int XConnection::top_level_maps_seen() {

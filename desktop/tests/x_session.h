@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "testing/temp_dir.h"
+
 namespace lectorin {
 
 class Xvfb {
@@ -38,7 +40,7 @@ class SessionBus {
  private:
   pid_t pid_ = -1;
   std::string address_;
-  std::string runtime_dir_;
+  TempDir runtime_dir_;
 };
 
 class XConnection {

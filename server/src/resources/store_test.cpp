@@ -15,19 +15,11 @@
 #include "resources/paragraphs.h"
 #include "resources/turns.h"
 #include "storage/data_service.h"
+#include "testing/error_code.h"
 #include "testing/temp_dir.h"
 
 namespace lectorin {
 namespace {
-
-std::string code_of(const std::function<void()>& work) {
-  try {
-    work();
-  } catch (const ApiError& error) {
-    return error.code();
-  }
-  return "none";
-}
 
 class StoreTest : public ::testing::Test {
  protected:

@@ -15,6 +15,7 @@
 #include "resources/drafts.h"
 #include "resources/paragraphs.h"
 #include "storage/schema.h"
+#include "testing/error_code.h"
 #include "testing/temp_dir.h"
 
 namespace lectorin {
@@ -49,15 +50,6 @@ class TimeZone {
   std::string old_;
   bool had_ = false;
 };
-
-std::string code_of(const std::function<void()>& work) {
-  try {
-    work();
-  } catch (const ApiError& error) {
-    return error.code();
-  }
-  return "none";
-}
 
 struct Day {
   std::string date;
