@@ -451,9 +451,11 @@ TEST(ShellWithRealServer, OpensTheHomePageInTheWindowNamedRunwenzhai) {
   EXPECT_TRUE(painted) << "the home page never appeared";
 
   // The shell's settings key reaches the page, which calls the server and answers through the bridge.
+  // The empty page that warmed the web process while the server started is
+  // not a step back: the home page is the only entry of its history.
   x.focus(*window);
   x.press({"Control_L", "comma"});
-  EXPECT_EQ(x.wait_for_title(*window, "设置 · ok", kEventSeconds), "设置 · ok");
+  EXPECT_EQ(x.wait_for_title(*window, "设置 · ok · 1", kEventSeconds), "设置 · ok · 1");
 
   x.close(*window);
   EXPECT_EQ(shell.wait_for_exit(kStartSeconds), 0) << shell.standard_error();

@@ -118,6 +118,27 @@ Status create_main_window(Application& app, const std::string& address,
   return std::nullopt;
 }
 
+// Written to the crash log as before, and now shown too: a failed start
+// must never be a program that silently does nothing.
+void report_startup_failure(const std::string& error, MenuLanguage language) {
+  std::string message = startup_failure_message(error);
+  std::optional<std::filesystem::path> log = report_fatal_error(message);
+  const ShellTexts& texts = shell_texts(language);
+  StartupFailureText text = startup_failure_text(message, log, language);
+  MessageDialog dialog{texts.startup_failure_title,
+                       texts.startup_failure_heading,
+                       text.explanation,
+                       text.details,
+                       {{texts.close, GTK_RESPONSE_CLOSE}}};
+  run_message_dialog(nullptr, dialog);
+}
+
+// A start that failed after the event loop began: the window was never shown.
+void fail_startup(Application& app, const std::string& error, MenuLanguage language) {
+  report_startup_failure(error, language);
+  app.request_exit(1);
+}
+
 void start_supervisor(Application& app, MenuLanguage language, const std::optional<std::filesystem::path>& state_dir) {
   SupervisorHooks hooks;
   hooks.server_spawned = [state_dir](pid_t pid) {
@@ -140,26 +161,15 @@ std::optional<std::string> start_app(Application& app, MenuLanguage language) {
   if (!port) return setup_error_text(port.error());
 
   start_supervisor(app, language, state_dir);
-  if (Status failed = app.supervisor()->start(port.value())) return setup_error_text(*failed);
-
   std::string address = "http://127.0.0.1:" + std::to_string(port.value()) + "/";
+  auto on_ready = [&app, language](Status not_ready) {
+    if (not_ready) return fail_startup(app, setup_error_text(*not_ready), language);
+    if (MainWindow* main = app.find_window(kMainWindowLabel)) main->open_page();
+  };
+  if (Status failed = app.supervisor()->start(port.value(), on_ready)) return setup_error_text(*failed);
+  // Made while the server starts; shown once it answers.
   if (Status failed = create_main_window(app, address, state_dir, language)) return setup_error_text(*failed);
   return std::nullopt;
-}
-
-// Written to the crash log as before, and now shown too: a failed start
-// must never be a program that silently does nothing.
-void report_startup_failure(const std::string& error, MenuLanguage language) {
-  std::string message = startup_failure_message(error);
-  std::optional<std::filesystem::path> log = report_fatal_error(message);
-  const ShellTexts& texts = shell_texts(language);
-  StartupFailureText text = startup_failure_text(message, log, language);
-  MessageDialog dialog{texts.startup_failure_title,
-                       texts.startup_failure_heading,
-                       text.explanation,
-                       text.details,
-                       {{texts.close, GTK_RESPONSE_CLOSE}}};
-  run_message_dialog(nullptr, dialog);
 }
 
 struct Startup {
@@ -174,15 +184,16 @@ void on_startup(GApplication*, gpointer data) {
   app.close_request() = std::make_unique<CloseRequest>([&app] { dispatch_to_window(app, kCloseRequestedScript); },
                                                        [&app] { app.request_exit(0); });
   if (std::optional<std::string> error = start_app(app, startup->language)) {
-    report_startup_failure(*error, startup->language);
-    app.request_exit(1);
+    fail_startup(app, *error, startup->language);
   }
 }
 
 // A second start of the application (the desktop's convention for one
 // application id) comes here in the first one: its window comes forward.
 void on_activate(GApplication*, gpointer data) {
-  if (GtkWindow* window = main_gtk_window(*static_cast<Application*>(data))) gtk_window_present(window);
+  GtkWindow* window = main_gtk_window(*static_cast<Application*>(data));
+  // Until the server answers the window stays hidden: it shows with its page.
+  if (window && gtk_widget_get_visible(GTK_WIDGET(window))) gtk_window_present(window);
 }
 
 // The final run event: the loop is leaving.

@@ -95,6 +95,7 @@ bool developer_extras_enabled() {
 MainWindow::MainWindow(GtkApplication* application, const MainWindowOptions& options, WindowLookup find_window,
                        MainWindowHooks hooks)
     : view_(new_web_view(options.web_data_dir)),
+      address_(options.address),
       origin_(origin_of(options.address).value_or("")),
       hooks_(std::move(hooks)) {
   GtkWidget* window = gtk_application_window_new(application);
@@ -122,9 +123,15 @@ MainWindow::MainWindow(GtkApplication* application, const MainWindowOptions& opt
   connections_.emplace_back(window, "delete-event", G_CALLBACK(on_delete), this);
   connections_.emplace_back(window, "destroy", G_CALLBACK(on_destroy), this);
 
-  webkit_web_view_load_uri(view, options.address.c_str());
-  gtk_widget_grab_focus(GTK_WIDGET(view));
-  gtk_widget_show_all(window);
+  // The same address as the page to come, so that page replaces this one in
+  // the same web process instead of being a second history entry.
+  webkit_web_view_load_html(view, "", address_.c_str());
+}
+
+void MainWindow::open_page() {
+  webkit_web_view_load_uri(view_.get(), address_.c_str());
+  gtk_widget_grab_focus(GTK_WIDGET(view_.get()));
+  gtk_widget_show_all(GTK_WIDGET(window_.get()));
 }
 
 MainWindow::~MainWindow() {

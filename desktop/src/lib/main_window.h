@@ -40,12 +40,17 @@ struct MainWindowHooks {
 
 class MainWindow {
  public:
-  // Creates and shows the window of `application`; the web view loads `options.address`.
+  // Creates the window of `application`, hidden, and starts its web process
+  // on an empty page of the server's origin, so that both are ready by the
+  // time the server answers.
   MainWindow(GtkApplication* application, const MainWindowOptions& options, WindowLookup find_window,
              MainWindowHooks hooks);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
+
+  // The server answers: the page `options.address` loads and the window shows.
+  void open_page();
 
   GtkWindow* window() const { return window_.get(); }
   WebKitWebView* web_view() const { return view_.get(); }
@@ -64,6 +69,7 @@ class MainWindow {
 
   GObjectPtr<GtkWindow> window_;
   GObjectPtr<WebKitWebView> view_;
+  std::string address_;
   std::string origin_;
   MainWindowHooks hooks_;
   std::unique_ptr<PageBridge> bridge_;

@@ -16,7 +16,7 @@ namespace lectorin {
 namespace {
 
 constexpr auto kReadTimeout = std::chrono::milliseconds(500);
-constexpr auto kPause = std::chrono::milliseconds(100);
+constexpr auto kPause = std::chrono::milliseconds(20);
 constexpr std::string_view kReadyStatusLine = "HTTP/1.1 200";
 
 bool send_all(int fd, std::string_view data) {

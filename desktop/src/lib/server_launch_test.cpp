@@ -120,7 +120,7 @@ TEST_F(ServerLaunch, AServerThatNeverAnswersIsNamedWithItsLastWords) {
   install_server_script("echo 'still opening the database' >&2; exec sleep 30");
   std::uint16_t port = free_port();
   ServerLaunchOptions options = quick_options(drained_);
-  options.readiness_attempts = 20;  // two seconds: the line is read long before
+  options.readiness_attempts = 100;  // two seconds: the line is read long before
   Result<SpawnedServer> launched = launch_local_server(bin(), sidecar_, port, options);
   ASSERT_FALSE(launched);
   EXPECT_EQ(launched.error().message,

@@ -36,16 +36,15 @@ ServerLaunchOptions ServerSupervisor::launch_options() {
   return options;
 }
 
-Status ServerSupervisor::start(std::uint16_t port) {
+Status ServerSupervisor::start(std::uint16_t port, std::function<void(Status outcome)> on_first_ready) {
   port_ = port;
   Result<SpawnedServer> spawned = spawn_local_server(executable_dir_, sidecar_, port, launch_options());
   if (!spawned) return spawned.error();
   output_ = spawned.value().output;
   if (hooks_.server_spawned) hooks_.server_spawned(spawned.value().pid);
-  Status not_ready = wait_for_server(port, *output_);
-  // A first start that failed ends the shell; its server's end is no news.
-  watching_ = !not_ready;
-  return not_ready;
+  first_ready_ = std::move(on_first_ready);
+  await_ready();
+  return std::nullopt;
 }
 
 gboolean ServerSupervisor::deliver_end(gpointer data) {
@@ -68,6 +67,10 @@ void ServerSupervisor::restart() {
   }
   output_ = spawned.value().output;
   if (hooks_.server_spawned) hooks_.server_spawned(spawned.value().pid);
+  await_ready();
+}
+
+void ServerSupervisor::await_ready() {
   // The readiness wait blocks, so it runs apart while the window stays alive.
   GTask* task = g_task_new(nullptr, nullptr, on_ready_result, nullptr);
   g_task_set_task_data(task, new ReadinessWait{alive_, port_, output_, std::nullopt},
@@ -90,6 +93,14 @@ void ServerSupervisor::on_ready_result(GObject*, GAsyncResult* result, gpointer)
 }
 
 void ServerSupervisor::on_ready(const ServerOutput& server, Status outcome) {
+  if (first_ready_) {
+    // A first start that failed ends the shell; its server's end is no news.
+    watching_ = !outcome;
+    std::function<void(Status)> decided = std::move(first_ready_);
+    first_ready_ = nullptr;
+    decided(std::move(outcome));
+    return;
+  }
   // The wait of a server that ended meanwhile and was replaced says nothing of the current one.
   if (stopping_ || gave_up_ || &server != output_.get()) return;
   if (!outcome) {

@@ -34,9 +34,10 @@ class ServerSupervisor {
   ServerSupervisor(const ServerSupervisor&) = delete;
   ServerSupervisor& operator=(const ServerSupervisor&) = delete;
 
-  // The first start, blocking until the server answers (start-up has no
-  // window to keep alive meanwhile).
-  Status start(std::uint16_t port);
+  // The first start. A server that cannot be spawned fails at once; its
+  // readiness is awaited apart, so the window can be made meanwhile, and
+  // `on_first_ready` hears on the main thread whether it answered.
+  Status start(std::uint16_t port, std::function<void(Status outcome)> on_first_ready);
   // The shell is closing: the server's end is ours, not a failure.
   void stop_watching() { stopping_ = true; }
 
@@ -44,7 +45,8 @@ class ServerSupervisor {
   ServerLaunchOptions launch_options();
   void on_ended(const ProcessEvent& end);  // main thread
   void restart();
-  // Main thread, after a restart's readiness wait for the server of `server`.
+  void await_ready();  // of the current server, on a thread of its own
+  // Main thread, after a readiness wait for the server of `server`.
   void on_ready(const ServerOutput& server, Status outcome);
   void give_up();
 
@@ -59,7 +61,8 @@ class ServerSupervisor {
   std::uint16_t port_ = 0;
   std::shared_ptr<ServerOutput> output_;  // the current server's
   RestartBudget budget_{3, std::chrono::seconds(60)};
-  bool watching_ = false;  // from the first start's success on
+  std::function<void(Status outcome)> first_ready_;  // until the first start is decided
+  bool watching_ = false;                            // from the first start's success on
   bool stopping_ = false;
   bool gave_up_ = false;
   // Callbacks that reach the main thread later look at this first: it dies with us.
