@@ -8,6 +8,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { callApi } from "./harness/api.mjs";
+import { accessibilityViolations } from "./harness/axe.mjs";
 import { launchBrowser, openPage } from "./harness/browser.mjs";
 import { openFirstParagraph } from "./harness/editor.mjs";
 import { startFakeAiFor } from "./harness/fakeAi.mjs";
@@ -176,6 +177,7 @@ describe("the AI editor, as a writer uses it", () => {
         (await dialog.locator(".ai-context-block summary").first().textContent()) ?? "",
         /9 字完整/,
       );
+      assert.deepEqual(await accessibilityViolations(page, undefined, ".ai-context-dialog"), []);
       await page.keyboard.press("Escape");
       await dialog.waitFor({ state: "detached" });
       assert.equal(await page.evaluate(() => document.activeElement?.textContent), "AI 将读到的内容");
@@ -186,6 +188,7 @@ describe("the AI editor, as a writer uses it", () => {
       await panel(page).getByRole("button", { name: "检查我的修改" }).click();
       await panel(page).locator(".answer-revision-check", { hasText: "修改检查" }).waitFor();
       await panel(page).locator(".bubble-note", { hasText: "提交了修改检查" }).waitFor();
+      assert.deepEqual(await accessibilityViolations(page, undefined, ".ai-panel"), []);
       const question = fake.requests.at(-1).body.messages.at(-1).content;
       for (const part of [
         "审阅时的版本 / The reviewed version ==========\n清晨出门，雾很大。\n",
