@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <future>
 #include <thread>
 
 #include "ai/event_stream_parser.h"
 #include "fake_ai_process.h"
 #include "server_process.h"
+#include "text/utf8.h"
 
 namespace lectorin {
 namespace {
@@ -282,6 +284,133 @@ TEST_F(AiChatTest, UpstreamIsSentTheVersionOfTheConversation) {
   EXPECT_NE(system.find("[当前段落]\n旧的段落文字"), std::string::npos);
   EXPECT_EQ(system.find("新的段落文字"), std::string::npos);
   EXPECT_EQ(sent["messages"].back(), json({{"role", "user"}, {"content", "请审阅"}}));
+}
+
+// "What the AI reads" is the context the AI is sent, block by block, with
+// the budget's cuts: the blocks joined are exactly the work in the request.
+TEST_F(AiChatTest, TheContextShownIsTheContextSent) {
+  server_.stop();
+  {
+    std::filesystem::path file = server_.config_dir() / "settings.json";
+    json settings = json::parse(std::ifstream(file));
+    settings["contextBudget"] = 1000;  // small enough that the paragraphs before are cut
+    std::ofstream(file) << settings.dump();
+  }
+  server_.start();
+  std::string long_before;
+  for (int i = 0; i < 1500; ++i) long_before += "长";
+  save(long_before);
+  std::string second =
+      server_.call("paragraphs.create", {{"docId", doc_}, {"chapterId", chapter_}, {"name", ""}})["id"];
+  std::string version = server_.call(
+      "paragraphDrafts.create",
+      {{"docId", doc_}, {"chapterId", chapter_}, {"paragraphId", second}, {"content", "第二段 under review"}})["id"];
+  std::string conv = server_.call("conversations.create", {{"docId", doc_},
+                                                           {"type", "paragraph_review"},
+                                                           {"parentId", second},
+                                                           {"draftId", version},
+                                                           {"chapterId", chapter_}})["id"];
+
+  json context = server_.call("ai.context", {{"docId", doc_}, {"convId", conv}});
+  const json& blocks = context["blocks"];
+  ASSERT_EQ(blocks.size(), 2u) << context.dump();  // no attachments: no block for them
+  EXPECT_EQ(blocks[0]["label"], "前面段落");
+  EXPECT_EQ(blocks[0]["cut"]["at"], "start");  // cut far from the paragraph under review
+  size_t omitted = blocks[0]["cut"]["omitted"];
+  EXPECT_NE(blocks[0]["text"].get<std::string>().find("已省略 " + std::to_string(omitted) + " 字"), std::string::npos);
+  EXPECT_EQ(blocks[1]["label"], "当前段落");
+  EXPECT_EQ(blocks[1]["cut"], false);
+  EXPECT_EQ(blocks[1]["text"], "第二段 under review");
+  for (const json& block : blocks) EXPECT_EQ(block["chars"], utf8_count(block["text"].get<std::string>()));
+  EXPECT_EQ(context["budget"], 1000);
+  EXPECT_LE(context["totalChars"].get<size_t>(), 1000u);
+  EXPECT_GT(context["totalChars"].get<size_t>(), 900u);
+  EXPECT_GT(context["estimatedTokens"].get<size_t>(), 900u);  // mostly Chinese: about a token a character
+
+  std::string turn = server_.call("turns.create", {{"docId", doc_}, {"convId", conv}, {"question", "请审阅"}})["id"];
+  json body = chat_body(turn);
+  body["convId"] = conv;
+  ASSERT_TRUE(chat(body).done);
+  std::string system = fake_.requests().back()["body"]["messages"][0]["content"];
+  std::string work = "[前面段落]\n" + blocks[0]["text"].get<std::string>() + "\n\n---\n\n[当前段落]\n" +
+                     blocks[1]["text"].get<std::string>();
+  EXPECT_NE(system.find("========== 作品内容 / The work ==========\n" + work + "\n========== 以上"), std::string::npos)
+      << system;
+  EXPECT_EQ(utf8_count(work), context["totalChars"].get<size_t>());
+
+  json english = server_.post("ai.context", {{"docId", doc_}, {"convId", conv}}, {{"X-Language", "en"}});
+  EXPECT_EQ(english["data"]["blocks"][0]["label"], "Paragraphs before");
+  EXPECT_EQ(server_.post("ai.context", {{"docId", doc_}, {"convId", "no-such"}})["errCode"], "NOT_FOUND");
+  EXPECT_EQ(server_.post("ai.context", {{"docId", doc_}})["errCode"], "BAD_REQUEST");
+}
+
+// "Check my revision": a follow-up in the review's conversation whose
+// question gives the model the reviewed version, the text as it is now and
+// the review; its answer is kept marked as a revision check.
+TEST_F(AiChatTest, ARevisionCheckIsSentBothVersionsAndTheReview) {
+  ASSERT_TRUE(chat(chat_body(turn_)).done);
+  std::string review = stored_turn(turn_)["answers"][0]["content"];
+  json check = server_.call("turns.create", {{"docId", doc_},
+                                             {"convId", conv_},
+                                             {"question", "请检查我的修改。"},
+                                             {"questionVisible", false},
+                                             {"revisionCheck", true}});
+  EXPECT_EQ(check["revisionCheck"], true);
+  json body = chat_body(check["id"]);
+  body["messages"] = json::array({{{"role", "user"}, {"content", "请审阅"}},
+                                  {{"role", "assistant"}, {"content", review}},
+                                  {{"role", "user"}, {"content", "请检查我的修改。"}}});
+  ASSERT_TRUE(chat(body).done);
+
+  json sent = fake_.requests().back()["body"]["messages"];
+  ASSERT_EQ(sent.size(), 4u);  // the instructions and work, the review, its answer, the check
+  EXPECT_EQ(sent[2], json({{"role", "assistant"}, {"content", review}}));
+  EXPECT_EQ(sent[3]["role"], "user");
+  std::string question = sent[3]["content"];
+  for (const std::string& part :
+       {std::string("哪些意见"), std::string("审阅时的版本 / The reviewed version ==========\n旧的段落文字\n"),
+        std::string("修改后的版本 / The current version ==========\n新的段落文字\n"),
+        "审阅意见 / The review ==========\n" + review + "\n"}) {
+    EXPECT_NE(question.find(part), std::string::npos) << part << "\nin:\n" << question;
+  }
+  json stored = stored_turn(check["id"]);
+  EXPECT_EQ(stored["revisionCheck"], true);
+  EXPECT_EQ(stored["answers"].size(), 1u);
+  EXPECT_EQ(stored["question"]["content"], "请检查我的修改。");  // what the panel shows stays short
+  EXPECT_EQ(stored_turn(turn_)["revisionCheck"], false);
+  json listed = server_.call("turns.list", {{"docId", doc_}, {"convId", conv_}});
+  EXPECT_EQ(listed[1]["revisionCheck"], true);
+}
+
+TEST_F(AiChatTest, ARevisionCheckNeedsARevisionAndAReview) {
+  std::string current_version = save("又改了一次");
+  auto conversation = [&](const std::string& type, const std::string& parent, const std::string& draft) {
+    json body = {{"docId", doc_}, {"type", type}, {"parentId", parent}};
+    if (!draft.empty()) body["draftId"] = draft;
+    return server_.call("conversations.create", body)["id"].get<std::string>();
+  };
+  auto ask_check = [&](const std::string& conv) {
+    return server_.post("turns.create",
+                        {{"docId", doc_}, {"convId", conv}, {"question", "?"}, {"revisionCheck", true}});
+  };
+  struct Case {
+    std::string name;
+    std::string conv;
+    std::string message_part;
+  };
+  const Case cases[] = {
+      {"a review without an answer yet", conv_, "还没有审阅意见"},
+      {"a review of the current version", conversation("paragraph_review", paragraph_, current_version), "相同"},
+      {"a conversation about no version", conversation("casual", doc_, ""), "版本"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t turns_before = server_.call("turns.list", {{"docId", doc_}, {"convId", c.conv}}).size();
+    json reply = ask_check(c.conv);
+    EXPECT_EQ(reply["errCode"], "BAD_REQUEST");
+    EXPECT_NE(reply["error"].get<std::string>().find(c.message_part), std::string::npos) << reply.dump();
+    EXPECT_EQ(server_.call("turns.list", {{"docId", doc_}, {"convId", c.conv}}).size(), turns_before);
+  }
 }
 
 TEST_F(AiChatTest, RetryAddsAnotherAnswer) {

@@ -97,5 +97,7 @@ export interface Turn {
   question: TurnQuestion;
   answers: TurnAnswer[];
   currentAnswerIndex: number;
+  // A check of whether the writer's revision answered the review.
+  revisionCheck?: boolean;
   [field: string]: unknown;
 }

@@ -3,10 +3,12 @@
 // settings dialog survives a restart; thinking can be hidden; a review the
 // settings cannot serve leaves no empty conversation; a failed question can
 // be sent again; a stopped answer stays on screen, marked as stopped; an
-// empty answer says so.
+// empty answer says so; what the AI reads is what the service received; a
+// revision is checked against the review.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { callApi } from "./harness/api.mjs";
+import { accessibilityViolations } from "./harness/axe.mjs";
 import { launchBrowser, openPage } from "./harness/browser.mjs";
 import { openFirstParagraph } from "./harness/editor.mjs";
 import { startFakeAiFor } from "./harness/fakeAi.mjs";
@@ -147,6 +149,62 @@ describe("the AI editor, as a writer uses it", () => {
       assert.deepEqual(problems, []);
     } finally {
       await fake.useModel("fake-normal");
+      await close();
+    }
+  });
+
+  it("shows what the AI reads as the service received it, and checks a revision against the review", async () => {
+    const doc = await newWork("读到的内容");
+    const { page, problems, close } = await openParagraph(doc.id);
+    try {
+      await page.getByRole("button", { name: "审阅" }).click();
+      await panel(page).locator(".md-content li", { hasText: "第一句可以更短。" }).waitFor();
+      await panel(page).getByRole("button", { name: "发送", exact: true }).waitFor();
+      const system = fake.requests.at(-1).body.messages[0].content;
+
+      // Opened by keyboard; every block's text is in what the service received.
+      const opener = panel(page).getByRole("button", { name: "AI 将读到的内容" });
+      await opener.focus();
+      await page.keyboard.press("Enter");
+      const dialog = page.getByRole("dialog", { name: "AI 将读到的内容" });
+      await dialog.locator(".ai-context-summary").waitFor();
+      assert.deepEqual(await dialog.locator(".ai-context-label").allTextContents(), ["当前段落"]);
+      await dialog.locator(".ai-context-block summary").first().click();
+      const shown = await dialog.locator(".ai-context-text").first().textContent();
+      assert.equal(shown, "清晨出门，雾很大。");
+      assert.ok(system.includes(`[当前段落]\n${shown}\n`), system);
+      assert.match(
+        (await dialog.locator(".ai-context-block summary").first().textContent()) ?? "",
+        /9 字完整/,
+      );
+      assert.deepEqual(await accessibilityViolations(page, undefined, ".ai-context-dialog"), []);
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached" });
+      assert.equal(await page.evaluate(() => document.activeElement?.textContent), "AI 将读到的内容");
+
+      // A new version: the review, now of an earlier text, offers to check the revision.
+      await page.locator(".editor-textarea textarea").fill("清晨出门。雾很大，路也看不清。");
+      await page.getByRole("button", { name: "保存", exact: true }).click();
+      await panel(page).getByRole("button", { name: "检查我的修改" }).click();
+      await panel(page).locator(".answer-revision-check", { hasText: "修改检查" }).waitFor();
+      await panel(page).locator(".bubble-note", { hasText: "提交了修改检查" }).waitFor();
+      assert.deepEqual(await accessibilityViolations(page, undefined, ".ai-panel"), []);
+      const question = fake.requests.at(-1).body.messages.at(-1).content;
+      for (const part of [
+        "审阅时的版本 / The reviewed version ==========\n清晨出门，雾很大。\n",
+        "修改后的版本 / The current version ==========\n清晨出门。雾很大，路也看不清。\n",
+        "审阅意见 / The review ==========\n## 建议\n\n- 第一句可以更短。\n",
+      ]) {
+        assert.ok(question.includes(part), `${part} in ${question}`);
+      }
+      const convId = await tabs(page).first().getAttribute("data-conversation-id");
+      const turns = await callApi(server, "turns.list", { docId: doc.id, convId });
+      assert.deepEqual(
+        turns.map((turn) => turn.revisionCheck),
+        [false, true],
+      );
+      assert.deepEqual(problems, []);
+    } finally {
       await close();
     }
   });

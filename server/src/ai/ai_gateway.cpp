@@ -6,6 +6,7 @@
 #include "ai/event_stream_parser.h"
 #include "ai/prompts.h"
 #include "ai/review_context.h"
+#include "ai/revision_check.h"
 #include "ai/upstream_request.h"
 #include "api/fields.h"
 #include "errors/api_error.h"
@@ -156,7 +157,17 @@ std::shared_ptr<ChatStream> AiGateway::start(const json& body) {
   // Built from the whole work for a full-text review: read apart, so saves go on meanwhile.
   std::string context = data_.read([&](Store& s) {
     if (turn_conversation(s, doc_id, turn_id) != conv_id) throw wrong_document("turn", turn_id);
-    return build_review_context(s, doc_id, conversation_target(s, doc_id, conv_id), budget);
+    // A revision check's question is the stored versions and review, not
+    // the short request the page shows for it.
+    if (is_revision_check(s, turn_id)) {
+      RevisionMaterial m = revision_material(s, doc_id, conv_id);
+      size_t part = budget / 4;
+      messages.back() = json{{"role", "user"},
+                             {"content", revision_check_question(shorten_text(m.reviewed, part, false),
+                                                                 shorten_text(m.current, part, false),
+                                                                 shorten_text(m.review, part, false))}};
+    }
+    return conversation_context(s, doc_id, conv_id, budget).text();
   });
 
   std::string url = usable_chat_url(settings);
@@ -175,6 +186,11 @@ std::shared_ptr<ChatStream> AiGateway::start(const json& body) {
   claim.handed_over = true;  // the thread releases it once the answer is stored
   std::thread(run_chat, std::move(job), stream, std::ref(data_), std::ref(registry_)).detach();
   return stream;
+}
+
+ReviewContext AiGateway::context(const std::string& doc_id, const std::string& conv_id) {
+  size_t budget = settings_.context_budget();
+  return data_.read([&](Store& s) { return conversation_context(s, doc_id, conv_id, budget); });
 }
 
 }  // namespace lectorin

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ai/chat_stream.h"
+#include "ai/review_context.h"
 #include "ai/stream_registry.h"
 #include "settings/settings_store.h"
 #include "storage/data_service.h"
@@ -33,6 +34,9 @@ class AiGateway {
   // Throws the ApiError "ai.chat" would answer with when the settings name no
   // usable address, model or key; asks the service nothing.
   void check_config() const { usable_chat_url(settings_.current()); }
+  // The context every request of the conversation carries, as "ai.chat" sends it.
+  ReviewContext context(const std::string& doc_id, const std::string& conv_id);
+  size_t context_budget() const { return settings_.context_budget(); }
   StreamRegistry& registry() { return registry_; }
 
  private:

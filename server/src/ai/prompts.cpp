@@ -70,7 +70,28 @@ const char* lookup(const std::map<std::string, const char*>& table, const std::s
   return found == table.end() ? table.at(fallback) : found->second;
 }
 
+const char* const kRevisionCheck =
+    "作者按照你先前的审阅意见修改了文字，请检查这次修改。\n"
+    "The writer has revised the text after your review. Check the revision.\n"
+    "\n"
+    "请分三部分回答 / Answer in three parts:\n"
+    "1. 已经处理的意见：哪些意见在修改中得到了回应，处理得是否到位。\n"
+    "   Points addressed: which points of the review the revision answers, and how well.\n"
+    "2. 尚未处理的意见：哪些意见还没有落实，简要说明还差什么。\n"
+    "   Points not addressed: which points are still open, and what is missing.\n"
+    "3. 修改带来的问题：修改是否弄坏了原来好的地方，或带来了新的错误、不通顺、前后矛盾。\n"
+    "   What the revision broke: anything good that was lost, and any new error, awkwardness or contradiction.\n"
+    "只评价这次修改，不要重新审阅全文。\n"
+    "Judge the revision only; do not review the whole text again.\n";
+
 }  // namespace
+
+std::string revision_check_question(const std::string& reviewed, const std::string& current,
+                                    const std::string& review) {
+  return std::string(kRevisionCheck) + "\n========== 审阅时的版本 / The reviewed version ==========\n" + reviewed +
+         "\n========== 修改后的版本 / The current version ==========\n" + current +
+         "\n========== 审阅意见 / The review ==========\n" + review + "\n========== 以上 / End ==========\n";
+}
 
 std::string system_prompt(const std::string& style, const std::string& review_type) {
   return std::string(kRole) + "\n" + lookup(styles(), style, "gentle") + lookup(review_types(), review_type, "casual");

@@ -12,4 +12,8 @@ std::string system_prompt(const std::string& style, const std::string& review_ty
 std::string system_message(const std::string& style, const std::string& review_type, const std::string& context,
                            const std::string& focus);
 
+// The question of a revision check: the reviewed version, the text as it
+// stands now and the review, with what to say about them.
+std::string revision_check_question(const std::string& reviewed, const std::string& current, const std::string& review);
+
 }  // namespace lectorin

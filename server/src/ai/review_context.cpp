@@ -53,35 +53,32 @@ std::string version_or_current(Store& s, const VersionTable& t, const std::strin
   return version_content(s, t, draft_id).value_or(current_text);
 }
 
-// One block of the context and the side from which it may be cut.
-struct Block {
-  std::string label;  // "[全文]" and the like; empty for the attachment block
-  std::string text;
-  bool cut_start;
-};
-
 // Shortens the blocks in the order given until the whole fits the budget.
-std::string fit_blocks(std::vector<Block> blocks, const std::vector<size_t>& cut_order, size_t budget) {
+// `cut_start` says, for each block, from which end it may be cut.
+ReviewContext fit_blocks(std::vector<ContextBlock> blocks, const std::vector<bool>& cut_start,
+                         const std::vector<size_t>& cut_order, size_t budget) {
   auto total = [&] {
     size_t length = 0;
-    for (const Block& b : blocks) length += utf8_count(b.label) + utf8_count(b.text) + 1 + 7;
+    for (const ContextBlock& b : blocks) length += utf8_count(b.label) + utf8_count(b.text) + 1 + 7;
     return length;
   };
   for (size_t index : cut_order) {
     size_t length = total();
     if (length <= budget) break;
-    Block& block = blocks[index];
+    ContextBlock& block = blocks[index];
     size_t own = utf8_count(block.text);
     size_t excess = length - budget;
     size_t marker = 24;  // room for the marker that says what was left out
-    block.text = shorten_text(block.text, own > excess + marker ? own - excess - marker : 0, block.cut_start);
+    size_t keep = own > excess + marker ? own - excess - marker : 0;
+    block.text = shorten_text(block.text, keep, cut_start[index]);
+    block.cut = ContextCut{cut_start[index], own - keep};
   }
-  std::vector<std::string> parts;
-  for (const Block& b : blocks) {
+  ReviewContext context;
+  for (ContextBlock& b : blocks) {
     if (b.text.empty() && b.label.empty()) continue;
-    parts.push_back(b.label.empty() ? b.text : b.label + "\n" + b.text);
+    context.blocks.push_back(std::move(b));
   }
-  return join(parts, kSeparator);
+  return context;
 }
 
 }  // namespace
@@ -96,27 +93,53 @@ std::string shorten_text(const std::string& text, size_t keep, bool cut_start) {
   return cut_start ? marker + "\n" + text.substr(at) : text.substr(0, at) + "\n" + marker;
 }
 
-std::string build_review_context(Store& s, const std::string& doc_id, const ConversationTarget& target, size_t budget) {
+std::string ReviewContext::text() const {
+  std::vector<std::string> parts;
+  for (const ContextBlock& b : blocks) parts.push_back(b.label.empty() ? b.text : b.label + "\n" + b.text);
+  return join(parts, kSeparator);
+}
+
+ReviewContext build_review_context(Store& s, const std::string& doc_id, const ConversationTarget& target,
+                                   size_t budget) {
   if (target.type == "attachment_review") {
     std::string current = attachment_text(s, doc_id, target.parent_id);
     std::string text = version_or_current(s, kAttachmentVersions, target.draft_id, current);
-    return shorten_text(text, budget, false);
+    return fit_blocks({{"context.attachment", "", text, std::nullopt}}, {false}, {0}, budget);
   }
-  Block attachments{"", attachment_block(s, doc_id), false};
+  ContextBlock attachments{"context.attachments", "", attachment_block(s, doc_id), std::nullopt};
   if (target.type == "paragraph_review") {
     std::string current = paragraph_text(s, target.parent_id);
-    Block before{"[前面段落]", join(paragraph_texts_before(s, target.chapter_id, target.parent_id), "\n\n"), true};
-    Block paragraph{"[当前段落]", version_or_current(s, kParagraphVersions, target.draft_id, current), false};
-    std::vector<Block> blocks{attachments, before, paragraph};
-    if (before.text.empty()) blocks[1].label.clear();
-    return fit_blocks(blocks, {1, 0, 2}, budget);
+    ContextBlock before{"context.before", "[前面段落]",
+                        join(paragraph_texts_before(s, target.chapter_id, target.parent_id), "\n\n"), std::nullopt};
+    if (before.text.empty()) before.label.clear();
+    ContextBlock paragraph{"context.paragraph", "[当前段落]",
+                           version_or_current(s, kParagraphVersions, target.draft_id, current), std::nullopt};
+    return fit_blocks({attachments, before, paragraph}, {false, true, false}, {1, 0, 2}, budget);
   }
   if (target.type == "chapter_review") {
-    Block chapter{"[章节内容]", join(paragraph_texts(s, target.parent_id), "\n\n"), false};
-    return fit_blocks({attachments, chapter}, {0, 1}, budget);
+    ContextBlock chapter{"context.chapter", "[章节内容]", join(paragraph_texts(s, target.parent_id), "\n\n"),
+                         std::nullopt};
+    return fit_blocks({attachments, chapter}, {false, false}, {0, 1}, budget);
   }
-  Block whole{"[全文]", full_text(s, doc_id), false};
-  return fit_blocks({attachments, whole}, {0, 1}, budget);
+  ContextBlock whole{"context.fullText", "[全文]", full_text(s, doc_id), std::nullopt};
+  return fit_blocks({attachments, whole}, {false, false}, {0, 1}, budget);
+}
+
+ReviewContext conversation_context(Store& s, const std::string& doc_id, const std::string& conv_id, size_t budget) {
+  return build_review_context(s, doc_id, conversation_target(s, doc_id, conv_id), budget);
+}
+
+size_t estimate_tokens(const std::string& text) {
+  size_t ascii = 0;
+  size_t other = 0;
+  for (size_t at = 0; at < text.size(); at += utf8_sequence_length(static_cast<unsigned char>(text[at]))) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++ascii;
+    } else {
+      ++other;
+    }
+  }
+  return other + (ascii + 3) / 4;
 }
 
 }  // namespace lectorin

@@ -41,7 +41,7 @@ class ReviewContextTest : public ::testing::Test {
   }
 
   std::string context(const ConversationTarget& target, size_t budget = kDefaultContextBudget) {
-    return data_.transact([&](Store& s) { return build_review_context(s, doc_, target, budget); });
+    return data_.transact([&](Store& s) { return build_review_context(s, doc_, target, budget).text(); });
   }
 
   TempDir dir_;
@@ -75,6 +75,41 @@ TEST_F(ReviewContextTest, LongContextIsCutFarFromTheParagraph) {
   EXPECT_NE(text.find("已省略"), std::string::npos);
   EXPECT_NE(text.find("[当前段落]\n丙段旧"), std::string::npos);  // the paragraph under review survives whole
   EXPECT_NE(text.find("乙段"), std::string::npos);                // and the text right before it
+}
+
+TEST_F(ReviewContextTest, BlocksSayWhereTheBudgetCutThem) {
+  data_.transact(
+      [&](Store& s) { create_version(s, kParagraphVersions, doc_, paragraphs_[0], std::string(3000, 'a')); });
+  ReviewContext cut = data_.transact([&](Store& s) {
+    return build_review_context(s, doc_, {"paragraph_review", paragraphs_[2], versions_[2], chapter_}, 500);
+  });
+  ASSERT_EQ(cut.blocks.size(), 3u);
+  EXPECT_EQ(cut.blocks[0].name, "context.attachments");
+  EXPECT_FALSE(cut.blocks[0].cut);
+  EXPECT_EQ(cut.blocks[1].name, "context.before");
+  ASSERT_TRUE(cut.blocks[1].cut);
+  EXPECT_TRUE(cut.blocks[1].cut->at_start);
+  EXPECT_NE(cut.blocks[1].text.find("已省略 " + std::to_string(cut.blocks[1].cut->omitted) + " 字"), std::string::npos);
+  EXPECT_EQ(cut.blocks[2].name, "context.paragraph");
+  EXPECT_FALSE(cut.blocks[2].cut);
+  EXPECT_EQ(cut.blocks[2].text, "丙段旧");
+
+  ReviewContext attachment = data_.transact([&](Store& s) {
+    return build_review_context(s, doc_, {"attachment_review", "outline", "", ""}, 3);
+  });
+  ASSERT_EQ(attachment.blocks.size(), 1u);
+  ASSERT_TRUE(attachment.blocks[0].cut);
+  EXPECT_FALSE(attachment.blocks[0].cut->at_start);
+  EXPECT_EQ(attachment.blocks[0].cut->omitted, 3u);  // nothing of "新大纲" fits beside the marker
+}
+
+TEST(EstimateTokens, ChineseCharactersCountOneAndAsciiAQuarter) {
+  struct Case {
+    std::string text;
+    size_t tokens;
+  };
+  const Case cases[] = {{"", 0}, {"abcd", 1}, {"abcde", 2}, {"一二三", 3}, {"一 a", 2}, {"——", 2}};
+  for (const Case& c : cases) EXPECT_EQ(estimate_tokens(c.text), c.tokens) << c.text;
 }
 
 // Export and the review context mean the same by a paragraph's text: its

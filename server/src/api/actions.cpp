@@ -1,5 +1,7 @@
 #include "api/actions.h"
 
+#include "ai/review_context.h"
+#include "ai/revision_check.h"
 #include "errors/api_error.h"
 #include "resources/attachments.h"
 #include "resources/chapters.h"
@@ -12,6 +14,7 @@
 #include "resources/turns.h"
 #include "resources/writing_stats.h"
 #include "search/work_search.h"
+#include "text/utf8.h"
 
 namespace lectorin {
 namespace {
@@ -331,7 +334,12 @@ json turns_create(ActionContext& c, const Fields& f) {
   std::string question = f.optional_text("question").value_or("");
   bool visible = f.optional_boolean("questionVisible").value_or(true);
   auto answer = answer_of(f);
-  return c.data.transact([&](Store& s) { return create_turn(s, doc_id, conv_id, question, visible, answer); });
+  bool revision_check = f.optional_boolean("revisionCheck").value_or(false);
+  return c.data.transact([&](Store& s) {
+    // Refused at once when there is no revision to check, not when the answer is asked for.
+    if (revision_check) revision_material(s, doc_id, conv_id);
+    return create_turn(s, doc_id, conv_id, question, visible, answer, revision_check);
+  });
 }
 
 json turns_get(ActionContext& c, const Fields& f) {
@@ -359,6 +367,28 @@ json turns_select_answer(ActionContext& c, const Fields& f) {
 json ai_check_config(ActionContext& c, const Fields&) {
   c.ai.check_config();
   return {{"ready", true}};
+}
+
+// What the AI reads of the work with every request of a conversation: the
+// blocks "ai.chat" sends, each with how the budget cut it.
+json ai_context(ActionContext& c, const Fields& f) {
+  std::string doc_id = f.id("docId");
+  std::string conv_id = f.id("convId");
+  ReviewContext context = c.ai.context(doc_id, conv_id);
+  json blocks = json::array();
+  for (const ContextBlock& block : context.blocks) {
+    json cut = false;
+    if (block.cut) cut = {{"at", block.cut->at_start ? "start" : "end"}, {"omitted", block.cut->omitted}};
+    blocks.push_back({{"label", message_text(block.name, {}, c.language)},
+                      {"chars", utf8_count(block.text)},
+                      {"cut", cut},
+                      {"text", block.text}});
+  }
+  std::string text = context.text();
+  return {{"blocks", blocks},
+          {"totalChars", utf8_count(text)},
+          {"budget", c.ai.context_budget()},
+          {"estimatedTokens", estimate_tokens(text)}};
 }
 
 json ai_cancel(ActionContext& c, const Fields& f) {
@@ -450,6 +480,7 @@ const std::map<std::string, ActionHandler>& action_table() {
       {"turns.get", turns_get},
       {"turns.selectAnswer", turns_select_answer},
       {"ai.cancel", ai_cancel},
+      {"ai.context", ai_context},
       {"ai.checkConfig", ai_check_config},
       {"settings.get", settings_get},
       {"settings.update", settings_update},

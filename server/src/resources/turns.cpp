@@ -10,7 +10,8 @@ namespace lectorin {
 namespace {
 
 constexpr const char* kTurnColumns =
-    "SELECT id, conversation_id, question, question_visible, current_answer_index, time_created FROM turns";
+    "SELECT id, conversation_id, question, question_visible, current_answer_index, time_created, revision_check "
+    "FROM turns";
 
 json turn_row(const Statement& st) {
   return json{{"id", st.text(0)},
@@ -18,7 +19,8 @@ json turn_row(const Statement& st) {
               {"question", {{"content", st.text(2)}, {"questionVisible", st.integer(3) != 0}}},
               {"answers", json::array()},
               {"currentAnswerIndex", st.integer(4)},
-              {"timeCreated", st.text(5)}};
+              {"timeCreated", st.text(5)},
+              {"revisionCheck", st.integer(6) != 0}};
 }
 
 json answers_of(Store& s, const std::string& turn_id) {
@@ -90,21 +92,22 @@ json list_turns(Store& s, const std::string& doc_id, const std::string& conv_id)
 }
 
 json create_turn(Store& s, const std::string& doc_id, const std::string& conv_id, const std::string& question,
-                 bool question_visible, const std::optional<Answer>& answer) {
+                 bool question_visible, const std::optional<Answer>& answer, bool revision_check) {
   conversation_target(s, doc_id, conv_id);
   auto pos = s.db.prepare("SELECT COALESCE(MAX(position) + 1, 0) FROM turns WHERE conversation_id = ?");
   pos.bind(1, conv_id);
   pos.step();
   std::string id = s.clock.new_id();
   s.db.prepare(
-          "INSERT INTO turns (id, conversation_id, position, question, question_visible, time_created) "
-          "VALUES (?, ?, ?, ?, ?, ?)")
+          "INSERT INTO turns (id, conversation_id, position, question, question_visible, time_created, "
+          "revision_check) VALUES (?, ?, ?, ?, ?, ?, ?)")
       .bind(1, id)
       .bind(2, conv_id)
       .bind(3, pos.integer(0))
       .bind(4, question)
       .bind(5, question_visible ? 1 : 0)
       .bind(6, s.clock.now())
+      .bind(7, revision_check ? 1 : 0)
       .run();
   if (answer) add_answer(s, id, *answer);
   touch_document(s, doc_id);
@@ -147,6 +150,27 @@ json add_answer(Store& s, const std::string& turn_id, const Answer& answer) {
       .run();
   s.db.prepare("UPDATE turns SET current_answer_index = ? WHERE id = ?").bind(1, index).bind(2, turn_id).run();
   return load_turn(s, turn_id);
+}
+
+bool is_revision_check(Store& s, const std::string& turn_id) {
+  auto st = s.db.prepare("SELECT revision_check FROM turns WHERE id = ?");
+  st.bind(1, turn_id);
+  return st.step() && st.integer(0) != 0;
+}
+
+std::optional<std::string> review_answer(Store& s, const std::string& conv_id) {
+  auto st = s.db.prepare(
+      "SELECT id, current_answer_index FROM turns WHERE conversation_id = ? AND revision_check = 0 "
+      "ORDER BY position, rowid");
+  st.bind(1, conv_id);
+  while (st.step()) {
+    json answers = answers_of(s, st.text(0));
+    int64_t index = st.integer(1);
+    if (index < 0 || index >= static_cast<int64_t>(answers.size())) continue;
+    std::string content = answers[static_cast<size_t>(index)]["content"];
+    if (!content.empty()) return content;
+  }
+  return std::nullopt;
 }
 
 }  // namespace lectorin

@@ -8,7 +8,7 @@ namespace lectorin {
 namespace {
 
 // Never edit a step once released: add a new one at the end.
-constexpr std::array<std::string_view, 3> kMigrations = {
+constexpr std::array<std::string_view, 4> kMigrations = {
     R"sql(
 CREATE TABLE documents (
   id TEXT PRIMARY KEY,
@@ -127,6 +127,11 @@ WHERE words <> previous;
     // An answer the writer stopped before the model finished says so.
     R"sql(
 ALTER TABLE answers ADD COLUMN stopped INTEGER NOT NULL DEFAULT 0;
+)sql",
+    // A turn that asks whether a revision answered the review: its answers
+    // are shown as revision checks, and another answer to it checks again.
+    R"sql(
+ALTER TABLE turns ADD COLUMN revision_check INTEGER NOT NULL DEFAULT 0;
 )sql",
 };
 

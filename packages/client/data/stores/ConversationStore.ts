@@ -146,6 +146,7 @@ export async function createTurn(
   question: string,
   answer?: string,
   questionVisible?: boolean,
+  revisionCheck = false,
 ): Promise<Turn> {
   const turn = await rpc<Turn>("turns.create", {
     docId,
@@ -153,6 +154,7 @@ export async function createTurn(
     question,
     ...(answer !== undefined ? { answer } : {}),
     ...(questionVisible === false ? { questionVisible: false } : {}),
+    ...(revisionCheck ? { revisionCheck: true } : {}),
   });
   if (isCurrent(docId)) {
     const { turns } = ConversationStore.getState();

@@ -8,22 +8,26 @@ const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve("axe-co
 export const WCAG_AA_TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"];
 
 // The violations axe finds in the page as it is now, one line per element:
-// "rule: what it asks — selector: why it fails".
-export async function accessibilityViolations(page, tags = WCAG_AA_TAGS) {
+// "rule: what it asks — selector: why it fails". `within`, a selector, looks
+// at that part of the page only.
+export async function accessibilityViolations(page, tags = WCAG_AA_TAGS, within = undefined) {
   // Evaluated by the browser's debugging channel: the page's own security
   // policy, which refuses inline scripts, stays as it is.
   if (!(await page.evaluate(() => "axe" in window))) await page.evaluate(axeSource);
-  const violations = await page.evaluate(async (runOnly) => {
-    const result = await window.axe.run(document, {
-      runOnly: { type: "tag", values: runOnly },
-      resultTypes: ["violations"],
-    });
-    return result.violations.map((violation) => ({
-      id: violation.id,
-      help: violation.help,
-      nodes: violation.nodes.map((node) => `${node.target.join(" ")}: ${node.failureSummary}`),
-    }));
-  }, tags);
+  const violations = await page.evaluate(
+    async ({ runOnly, part }) => {
+      const result = await window.axe.run(part ? document.querySelector(part) : document, {
+        runOnly: { type: "tag", values: runOnly },
+        resultTypes: ["violations"],
+      });
+      return result.violations.map((violation) => ({
+        id: violation.id,
+        help: violation.help,
+        nodes: violation.nodes.map((node) => `${node.target.join(" ")}: ${node.failureSummary}`),
+      }));
+    },
+    { runOnly: tags, part: within },
+  );
   return violations.flatMap((violation) =>
     violation.nodes.map((node) => `${violation.id}: ${violation.help} — ${node}`),
   );

@@ -27,7 +27,8 @@ import {
 import type { Turn } from "../../data/types";
 import { createAiRequests, errorFor, type RequestPlace } from "./aiRequests";
 import { ConversationTabs } from "./ConversationTabs";
-import { useConversationList } from "./earlierReviews";
+import { AiContextDialog } from "./AiContextDialog";
+import { holdsReview, useConversationList } from "./earlierReviews";
 import { EarlierReviewNote } from "./EarlierReviewNote";
 import { subjectOf, type AiPanelProps } from "./subject";
 import { StreamingBubble, TurnRow } from "./TurnRow";
@@ -74,6 +75,8 @@ export function AiPanel(props: AiPanelProps) {
   const showThinking = useSettingsStore((state) => state.showThinking);
   useEffect(loadStoredChoices, []);
   const [menu, setMenu] = useState<TabMenuState | null>(null);
+  // The conversation whose "what the AI reads" is open.
+  const [contextOf, setContextOf] = useState<string | null>(null);
   const menuAnchor = useRef<HTMLElement | null>(null);
 
   const stick = useRef(true);
@@ -230,7 +233,20 @@ export function AiPanel(props: AiPanelProps) {
         conversation={conversations.find((conversation) => conversation.id === activeId)}
         draftId={draftId}
         versions={versions}
+        onCheckRevision={
+          activeId && !activeStreaming && holdsReview(turns)
+            ? () => void requests.checkRevision(placeRef.current, activeId)
+            : undefined
+        }
       />
+      {activeId && (
+        <div className="ai-conversation-bar flex items-center">
+          <span className="flex-1" />
+          <button type="button" className="ai-context-open text-xs" onClick={() => setContextOf(activeId)}>
+            {t("ai.whatTheAiReads")}
+          </button>
+        </div>
+      )}
       <SlotHost
         slot="aipanel.body"
         ctx={slotContext}
@@ -352,6 +368,7 @@ export function AiPanel(props: AiPanelProps) {
       <div className="sr-only" role="status" aria-live="polite">
         {announcement}
       </div>
+      <AiContextDialog docId={docId} convId={contextOf} onClose={() => setContextOf(null)} />
       <TabContextMenu
         state={menu}
         total={conversations.length}

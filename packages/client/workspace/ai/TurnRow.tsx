@@ -41,6 +41,7 @@ export function StreamingBubble({ content, thinking, thinkingOpen, onToggleThink
 
 interface AnswerProps {
   answer: TurnAnswer;
+  revisionCheck: boolean;
   visible: boolean;
   position: number;
   count: number;
@@ -54,6 +55,7 @@ interface AnswerProps {
 
 const Answer = memo(function Answer({
   answer,
+  revisionCheck,
   visible,
   position,
   count,
@@ -68,6 +70,7 @@ const Answer = memo(function Answer({
   return (
     // Every answer stays drawn, so switching between them is immediate.
     <div className="bubble-ai" style={visible ? undefined : { display: "none" }} data-answer-id={answer.id}>
+      {revisionCheck && <div className="answer-revision-check text-xs">{t("ai.revisionCheckMark")}</div>}
       {showThinking && answer.thinking && (
         <>
           <button
@@ -159,7 +162,7 @@ export const TurnRow = memo(function TurnRow({
     <div className="turn-row" data-turn-id={turn.id}>
       {hidden ? (
         <div className="flex justify-center">
-          <div className="bubble-note">{noteText}</div>
+          <div className="bubble-note">{turn.revisionCheck ? t("ai.submittedRevisionCheck") : noteText}</div>
         </div>
       ) : (
         <div className="flex justify-end">
@@ -190,6 +193,7 @@ export const TurnRow = memo(function TurnRow({
             <Answer
               key={answer.id}
               answer={answer}
+              revisionCheck={turn.revisionCheck === true}
               visible={index === turn.currentAnswerIndex}
               position={index}
               count={count}

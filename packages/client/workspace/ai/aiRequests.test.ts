@@ -459,3 +459,29 @@ describe("an AI service the settings cannot reach", () => {
     await review;
   });
 });
+
+describe("checking a revision", () => {
+  it("asks in the review's conversation with a hidden turn marked as a revision check", async () => {
+    const review = turn("t0", t("ai.reviewRequest"), ["Shorten the first sentence."]);
+    ConversationStore.setState({ turns: { conv: [review] } });
+    void requests.checkRevision(place("other"), "conv");
+    await settle();
+    const created = fakeRpc.calls.find((call) => call.action === "turns.create");
+    expect(created?.payload).toMatchObject({
+      convId: "conv",
+      question: t("ai.revisionCheckRequest"),
+      questionVisible: false,
+      revisionCheck: true,
+    });
+    expect(streamed.calls).toHaveLength(1);
+    const { request } = streamed.calls[0];
+    expect(request.convId).toBe("conv");
+    // The follow-up goes with the review and its answer before it.
+    expect(request.messages).toEqual([
+      { role: "user", content: t("ai.reviewRequest") },
+      { role: "assistant", content: "Shorten the first sentence." },
+      { role: "user", content: t("ai.revisionCheckRequest") },
+    ]);
+    streamed.calls[0].end();
+  });
+});

@@ -67,6 +67,8 @@ export interface SendOptions {
   target?: string;
   focus?: unknown;
   review: boolean;
+  // Asks whether the revision since the conversation's version answered its review.
+  revisionCheck?: boolean;
 }
 
 interface InFlight {
@@ -272,6 +274,7 @@ export function createAiRequests(paint: Painter = (update) => update()) {
           options.question,
           undefined,
           options.hidden ? false : undefined,
+          options.revisionCheck,
         );
         return { convId, turnId: turn.id, messages: newMessageHistory(before, options.question) };
       },
@@ -346,6 +349,18 @@ export function createAiRequests(paint: Painter = (update) => update()) {
         target,
         focus,
         review: true,
+      });
+    },
+
+    // A follow-up in `convId` asking whether the text as it stands now answered
+    // its review; the server gives the model both versions and the review.
+    checkRevision(place: RequestPlace, convId: string): Promise<void> {
+      return sendMessage(place, {
+        question: t("ai.revisionCheckRequest"),
+        hidden: true,
+        target: convId,
+        review: false,
+        revisionCheck: true,
       });
     },
 

@@ -1,6 +1,6 @@
 import { useEffect, useMemo } from "react";
 import { loadConversations, targetKey, useConversationStore } from "../../data/stores/ConversationStore";
-import type { Conversation, ConversationType } from "../../data/types";
+import type { Conversation, ConversationType, Turn } from "../../data/types";
 
 interface HeldVersion {
   id: string;
@@ -50,4 +50,22 @@ export function useConversationList(
     if (!earlierKey) return shown;
     return [...shown, ...earlierKey.split("\n").flatMap((versionId) => held[versionId] ?? [])];
   }, [held, listKey, earlierKey]);
+}
+
+// Whether a conversation is about a held version other than the shown one:
+// its review was of a text that has been revised since.
+export function reviewedEarlier(
+  conversation: Pick<Conversation, "draftId"> | undefined,
+  draftId: string | undefined,
+  versions: readonly HeldVersion[],
+): boolean {
+  const reviewedId = conversation?.draftId;
+  if (!reviewedId || !draftId || reviewedId === draftId) return false;
+  return versions.some((version) => version.id === reviewedId);
+}
+
+// Whether the conversation holds a review to check a revision against: an
+// answer with text to a turn that is not itself a revision check.
+export function holdsReview(turns: readonly Turn[]): boolean {
+  return turns.some((turn) => !turn.revisionCheck && Boolean(turn.answers[turn.currentAnswerIndex]?.content));
 }
