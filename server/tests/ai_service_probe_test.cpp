@@ -42,13 +42,14 @@ void expect_failure(const json& reply, const FailureCase& c) {
 }
 
 TEST_F(AiServiceProbeTest, TestConnectionSaysWhatIsWrong) {
-  json works = server_.post("ai.testConnection", {{"model", "fake-slow-3"}});
+  // The first piece is enough: this service then falls silent, and a test
+  // that waited for the end would fail after its time limit.
+  json works = server_.post("ai.testConnection", {{"model", "fake-hang"}});
   ASSERT_EQ(works["success"], true) << works.dump();
-  EXPECT_EQ(works["data"]["model"], "fake-slow-3");
+  EXPECT_EQ(works["data"]["model"], "fake-hang");
   EXPECT_GE(works["data"]["elapsedMs"].get<int64_t>(), 0);
-  // The smallest request: one short message, one token of answer, with the stored key.
+  // The smallest request: one short message, with the stored key.
   json sent = fake_.requests().back();
-  EXPECT_EQ(sent["body"]["max_tokens"], 1);
   EXPECT_EQ(sent["body"]["messages"].size(), 1u);
   EXPECT_EQ(sent["authorization"], "Bearer " + kStoredKey);
 

@@ -21,8 +21,6 @@ constexpr long kProbeSeconds = 20;
 constexpr size_t kModelListCap = 4 * 1024 * 1024;
 constexpr size_t kMostModels = 2000;
 
-void throw_failure(const AiFailure& failure) { throw ApiError(failure.code, failure.key, failure.args); }
-
 // Throws the failure the outcome stands for, as "ai.chat" would report it.
 void ask(const UpstreamRequest& request, const std::function<void(std::string_view)>& on_chunk,
          const std::shared_ptr<std::atomic<bool>>& abort) {
@@ -34,7 +32,7 @@ void ask(const UpstreamRequest& request, const std::function<void(std::string_vi
     throw ApiError(err::kAiNotFound, "ai.noModelListHere",
                    {request.url, upstream_error_text(outcome.error_body, request.api_key)});
   }
-  throw_failure(*failure);
+  throw ApiError(failure->code, failure->key, failure->args);
 }
 
 // A service that ignores "stream" answers with one JSON reply.
@@ -47,10 +45,10 @@ bool is_chat_reply(const std::string& text) {
 
 json test_connection(const Settings& settings) {
   std::string url = usable_chat_url(settings);
-  json body = {{"model", settings.model},
-               {"stream", true},
-               {"max_tokens", 1},
-               {"messages", json::array({{{"role", "user"}, {"content", "Hi"}}})}};
+  // No token limit: some models refuse "max_tokens" and would seem broken.
+  // The call ends at the first event instead.
+  json body = {
+      {"model", settings.model}, {"stream", true}, {"messages", json::array({{{"role", "user"}, {"content", "Hi"}}})}};
   UpstreamRequest request{url, settings.api_key, body.dump(), kProbeSeconds};
   auto answered = std::make_shared<std::atomic<bool>>(false);
   DeltaReader reader;
@@ -66,8 +64,9 @@ json test_connection(const Settings& settings) {
       request, [&](std::string_view chunk) { parser.feed(chunk); }, answered);
   parser.finish();
   auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-  if (!stream_error.empty())
+  if (!stream_error.empty()) {
     throw ApiError(err::kAiUpstreamError, "ai.streamError", {scrub_secret(stream_error, settings.api_key)});
+  }
   if (!answered->load() && !is_chat_reply(parser.stray_text())) {
     throw ApiError(err::kAiUpstreamError, "ai.notAService", {service_host(url)});
   }

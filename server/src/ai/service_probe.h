@@ -8,8 +8,8 @@
 
 namespace lectorin {
 
-// Sends the smallest chat request (one word, one token of answer) and
-// answers {model, elapsedMs} once the service starts answering.
+// Sends the smallest chat request (one word) and answers {model, elapsedMs}
+// as soon as the service starts answering, without waiting for the rest.
 nlohmann::json test_connection(const Settings& settings);
 
 // The ids of the service's GET {base}/models (OpenAI's {data: [{id}]}),
