@@ -106,11 +106,11 @@ void collect_ids(const json& value, std::vector<std::string>& ids, int depth = 0
   }
 }
 
-// Calls a fuzz run must not make: "ai.chat" streams from the writer's AI
-// service over the network, and a new "dataDir" would create folders
-// wherever the input says.
+// Calls a fuzz run must not make: "ai.chat", "ai.testConnection" and
+// "ai.listModels" ask the writer's AI service over the network, and a new
+// "dataDir" would create folders wherever the input says.
 bool out_of_bounds(const std::string& action, const std::string& body) {
-  if (action == "ai.chat") return true;
+  if (action == "ai.chat" || action == "ai.testConnection" || action == "ai.listModels") return true;
   if (action != "settings.update") return false;
   json fields = json::parse(body, nullptr, false);
   return fields.is_object() && fields.contains("dataDir");

@@ -17,6 +17,14 @@
 //   fake-bench-N      N pieces, each carrying its send time, as fast as possible
 //   fake-empty        a well-formed stream with no text at all
 //   fake-empty-thinking  thinking only, then [DONE]
+//   fake-missing      404 with an OpenAI-style "model does not exist" error
+//
+// Beyond the model, as a real service would answer:
+//   - a key that starts with "sk-wrong" gets 401, whatever is asked;
+//   - anything outside /v1/ (or /no-models/v1/) gets a 404 page, as a wrong
+//     address does;
+//   - GET /v1/models lists the models above (OpenAI's {data:[{id}]}); under
+//     /no-models/v1/ it is a 404, as from a service without that list.
 //
 // Every request body is kept; GET /requests returns them (newest last).
 // Run alone: `node testing/fake-ai/server.mjs [port]` prints "listening <port>".
@@ -86,9 +94,7 @@ const behaviours = {
     res.end('data: [DONE]\n\n');
   },
   async 'fake-401'(res, req) {
-    const key = (req.headers.authorization || '').replace(/^Bearer /, '');
-    res.writeHead(401, { 'Content-Type': 'application/json' });
-    res.end(JSON.stringify({ error: { message: `Incorrect API key provided: ${key}`, type: 'invalid_request_error' } }));
+    refuseKey(res, (req.headers.authorization || '').replace(/^Bearer /, ''));
   },
   async 'fake-500'(res) {
     res.writeHead(500, { 'Content-Type': 'text/html' });
@@ -116,6 +122,14 @@ const behaviours = {
     event(res, delta({ reasoning_content: '想了想，' }));
     event(res, delta({ reasoning_content: '没什么可说。' }));
     res.end('data: [DONE]\n\n');
+  },
+  async 'fake-missing'(res) {
+    res.writeHead(404, { 'Content-Type': 'application/json' });
+    res.end(
+      JSON.stringify({
+        error: { message: 'The model `fake-missing` does not exist', type: 'invalid_request_error', code: 'model_not_found' },
+      }),
+    );
   },
   async 'fake-stream-error'(res) {
     startStream(res);
@@ -153,12 +167,52 @@ function pick(model) {
   return behaviours[model] || behaviours['fake-normal'];
 }
 
+function sendJson(res, status, value) {
+  res.writeHead(status, { 'Content-Type': 'application/json' });
+  res.end(JSON.stringify(value));
+}
+
+function refuseKey(res, key) {
+  sendJson(res, 401, { error: { message: `Incorrect API key provided: ${key}`, type: 'invalid_request_error' } });
+}
+
+function notFoundPage(res, req) {
+  res.writeHead(404, { 'Content-Type': 'text/html' });
+  res.end(`<html><body><h1>404 Not Found</h1><p>Cannot ${req.method} ${req.url}</p></body></html>`);
+}
+
+function listModels(res) {
+  const ids = [...Object.keys(behaviours), 'fake-slow-5', 'fake-bench-100'];
+  sendJson(res, 200, { object: 'list', data: ids.map((id) => ({ id, object: 'model', owned_by: 'fake' })) });
+}
+
+// The path asked for, also when the request came as to a proxy (a full URL).
+const pathOf = (req) => new URL(req.url, 'http://fake.invalid').pathname;
+
 export function startFakeAi(port = 0) {
   const requests = [];
+  const record = (req, body) =>
+    requests.push({ path: req.url, method: req.method, authorization: req.headers.authorization || '', body });
+  // What a real service answers before it looks at the body: a wrong address,
+  // a wrong key, the model list. Returns false when the body decides.
+  const answerAtOnce = (req, res) => {
+    const path = pathOf(req);
+    const key = (req.headers.authorization || '').replace(/^Bearer /, '');
+    if (!/^\/(no-models\/)?v1\//.test(path)) notFoundPage(res, req);
+    else if (key.startsWith('sk-wrong')) refuseKey(res, key);
+    else if (req.method !== 'GET' || !path.endsWith('/models')) return false;
+    else if (path.startsWith('/no-models/')) notFoundPage(res, req);
+    else listModels(res);
+    return true;
+  };
   const server = http.createServer((req, res) => {
     if (req.method === 'GET' && req.url === '/requests') {
-      res.writeHead(200, { 'Content-Type': 'application/json' });
-      res.end(JSON.stringify(requests));
+      sendJson(res, 200, requests);
+      return;
+    }
+    if (answerAtOnce(req, res)) {
+      record(req, {});
+      req.resume();
       return;
     }
     const chunks = [];
@@ -170,7 +224,7 @@ export function startFakeAi(port = 0) {
       } catch {
         body = { unreadable: true };
       }
-      requests.push({ path: req.url, authorization: req.headers.authorization || '', body });
+      record(req, body);
       pick(String(body.model || ''))(res, req).catch(() => res.destroy());
     });
   });

@@ -1,6 +1,7 @@
 // The AI editor finished, as a writer goes through it against the real local
 // server and the shared fake AI service: the review style chosen in the
-// settings dialog survives a restart; thinking can be hidden; a review the
+// settings dialog survives a restart; the connection tested from the dialog
+// tells a wrong key from a right one; thinking can be hidden; a review the
 // settings cannot serve leaves no empty conversation; a failed question can
 // be sent again; a stopped answer stays on screen, marked as stopped; an
 // empty answer says so; what the AI reads is what the service received; a
@@ -66,6 +67,35 @@ describe("the AI editor, as a writer uses it", () => {
         () => document.querySelector('input[name="lectorin-review-style"][value="strict"]')?.checked === true,
       );
       assert.equal(await strict.isChecked(), true);
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  it("tests the connection with a wrong key, then the right one, and loads the service's models", async () => {
+    const { page, problems, context } = await openPage(browser, `${server.url}/#/pages/custom/1`);
+    try {
+      const dialog = await openSettings(page);
+      const result = dialog.locator(".settings-probe-result[role=status]");
+      const key = dialog.locator('input[type="password"]');
+      await key.fill("sk-wrong-journey-0001");
+      await dialog.getByRole("button", { name: "测试连接" }).click();
+      await result.filter({ hasText: "连接失败：AI 服务拒绝了请求（401）" }).waitFor();
+      assert.doesNotMatch((await result.textContent()) ?? "", /sk-wrong-journey-0001/);
+
+      await key.fill(" sk-right-journey-0002 ");
+      await dialog.getByRole("button", { name: "测试连接" }).click();
+      await result.filter({ hasText: "连接正常：fake-normal 已回应" }).waitFor();
+      const upstream = await (await fetch(`http://127.0.0.1:${fake.port}/requests`)).json();
+      assert.equal(upstream.at(-1).authorization, "Bearer sk-right-journey-0002");
+      // Tried, not saved.
+      assert.equal((await callApi(server, "settings.get")).apiKey, "");
+
+      await dialog.getByRole("button", { name: "加载模型列表" }).click();
+      await result.filter({ hasText: /已从服务加载 \d+ 个模型/ }).waitFor();
+      await dialog.getByRole("combobox", { name: "模型", exact: true }).click();
+      await dialog.getByRole("option", { name: "fake-missing" }).waitFor();
       assert.deepEqual(problems, []);
     } finally {
       await context.close();

@@ -4,6 +4,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { launchBrowser, openPage } from "./harness/browser.mjs";
 import { startServer } from "./harness/server.mjs";
+import { startFakeAi } from "../../../testing/fake-ai/server.mjs";
 
 const outDir = path.resolve(process.argv[2] ?? "screenshots");
 fs.mkdirSync(outDir, { recursive: true });
@@ -249,6 +250,44 @@ try {
     await shoot(`settings-ai-editor-${name}`, "/#/pages/custom/1", options, aiEditorChoices);
     await shoot(`settings-unsaved-${name}`, "/#/pages/custom/1", options, unsavedQuestion);
   }
+  // "Test connection" refused for a wrong key, and the models the service
+  // listed, typed into the dialog against the fake AI service, unsaved.
+  const fake = await startFakeAi(0);
+  const probe = (key, button) => async (page) => {
+    await openSettings(page);
+    const section = page.locator(".settings-dialog [data-section=api]");
+    await section.locator("input").last().fill(`http://127.0.0.1:${fake.port}/v1`);
+    await section.locator('input[type="password"]').fill(key);
+    await section.getByRole("button", { name: button }).click();
+    await section.locator(".settings-probe-result:not(:empty)").waitFor();
+    await section.locator(".settings-probe").scrollIntoViewIfNeeded();
+    if (button === "Load models" || button === "加载模型列表")
+      await section.locator(".sel-trigger").nth(1).click();
+  };
+  for (const [name, options] of [
+    ["light", {}],
+    ["dark", { colorScheme: "dark" }],
+    ["en", { locale: "en-US" }],
+    ["en-dark", { locale: "en-US", colorScheme: "dark" }],
+  ]) {
+    const en = name.startsWith("en");
+    const test = en ? "Test connection" : "测试连接";
+    const load = en ? "Load models" : "加载模型列表";
+    await shoot(
+      `settings-test-failed-${name}`,
+      "/#/pages/custom/1",
+      options,
+      probe("sk-wrong-key-0001", test),
+    );
+    await shoot(
+      `settings-test-works-${name}`,
+      "/#/pages/custom/1",
+      options,
+      probe("sk-right-key-0002", test),
+    );
+    await shoot(`settings-models-${name}`, "/#/pages/custom/1", options, probe("sk-right-key-0002", load));
+  }
+  fake.server.close();
   await shoot("settings-provider-list", "/#/pages/custom/1", {}, async (page) => {
     await openSettings(page);
     await page.locator(".settings-dialog [data-section=api] .sel-trigger").first().click();

@@ -20,13 +20,6 @@ using nlohmann::json;
 
 constexpr const char* kReviewTypes[] = {"fulltext", "attachment", "chapter", "paragraph", "casual"};
 
-std::string host_of(const std::string& url) {
-  size_t start = url.find("://");
-  start = start == std::string::npos ? 0 : start + 3;
-  size_t end = url.find_first_of("/?#", start);
-  return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
 std::string focus_text(const json& body) {
   if (!body.contains("reviewFocus") || body["reviewFocus"].is_null()) return "";
   const json& focus = body["reviewFocus"];
@@ -109,10 +102,24 @@ void run_chat(ChatJob job, std::shared_ptr<ChatStream> stream, DataService& data
 
 }  // namespace
 
+std::string service_host(const std::string& url) {
+  size_t start = url.find("://");
+  start = start == std::string::npos ? 0 : start + 3;
+  size_t end = url.find_first_of("/?#", start);
+  return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
 std::string usable_chat_url(const Settings& settings) {
   std::string url = chat_completions_url(settings.api_base_url);
   if (url.empty()) throw ApiError(err::kAiBadBaseUrl, "ai.badBaseUrl", {settings.api_base_url});
   if (settings.model.empty()) throw ApiError(err::kAiNoModel, "ai.noModel");
+  if (settings.api_key.empty() && !is_local_service(url)) throw ApiError(err::kAiNoApiKey, "ai.noApiKey");
+  return url;
+}
+
+std::string usable_models_url(const Settings& settings) {
+  std::string url = models_url(settings.api_base_url);
+  if (url.empty()) throw ApiError(err::kAiBadBaseUrl, "ai.badBaseUrl", {settings.api_base_url});
   if (settings.api_key.empty() && !is_local_service(url)) throw ApiError(err::kAiNoApiKey, "ai.noApiKey");
   return url;
 }
@@ -182,7 +189,7 @@ std::shared_ptr<ChatStream> AiGateway::start(const json& body) {
     stream->finish(std::nullopt);  // stopped before a byte was asked for: nothing to keep
     return stream;
   }
-  ChatJob job{turn_id, {url, settings.api_key, upstream_body.dump()}, host_of(url), abort, settings.show_thinking};
+  ChatJob job{turn_id, {url, settings.api_key, upstream_body.dump()}, service_host(url), abort, settings.show_thinking};
   claim.handed_over = true;  // the thread releases it once the answer is stored
   std::thread(run_chat, std::move(job), stream, std::ref(data_), std::ref(registry_)).detach();
   return stream;

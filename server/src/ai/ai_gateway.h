@@ -16,6 +16,10 @@ namespace lectorin {
 // The chat address of the settings' service, or the ApiError that says
 // which setting to mend.
 std::string usable_chat_url(const Settings& settings);
+// The same for the service's model list, which needs no model.
+std::string usable_models_url(const Settings& settings);
+// "host:port" of an address, as messages name the service.
+std::string service_host(const std::string& url);
 
 class AiGateway {
  public:

@@ -1,5 +1,6 @@
 #include "ai/upstream_errors.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "errors/api_error.h"
@@ -50,6 +51,33 @@ std::string shorten(const std::string& text) {
   return text.substr(0, at) + "…";
 }
 
+bool contains_lower(const std::string& text, const std::string& part) {
+  std::string lower = text;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower.find(part) != std::string::npos;
+}
+
+// An API's own error (JSON) about the model, as OpenAI, Ollama and vLLM give
+// one; a web server's page for a wrong path is not.
+bool names_a_model(const std::string& body) {
+  json parsed = json::parse(body, nullptr, false);
+  return parsed.is_object() && contains_lower(message_in(parsed), "model");
+}
+
+// The request went through a proxy that could not be reached, refused to
+// carry it (407), or could not open the tunnel to the service.
+bool proxy_failed(const UpstreamOutcome& outcome) {
+  if (outcome.proxy.empty()) return false;
+  if (outcome.status == 407) return true;
+  if (outcome.curl_error.empty() || contains_lower(outcome.curl_error, "timeout") ||
+      contains_lower(outcome.curl_error, "timed out")) {
+    return false;
+  }
+  return outcome.status == 0 || contains_lower(outcome.curl_error, "proxy") ||
+         contains_lower(outcome.curl_error, "connect tunnel");
+}
+
 }  // namespace
 
 std::string scrub_secret(std::string text, const std::string& api_key) {
@@ -71,11 +99,19 @@ std::optional<AiFailure> classify_outcome(const UpstreamOutcome& outcome, const 
                                           const std::string& api_key) {
   if (outcome.aborted) return std::nullopt;
   long status = outcome.status;
+  if (proxy_failed(outcome)) {
+    std::string reason = outcome.curl_error.empty() ? std::to_string(status) : outcome.curl_error;
+    return AiFailure{err::kAiUnreachable, "ai.proxyFailed", {outcome.proxy, host, scrub_secret(reason, api_key)}};
+  }
   if (status >= 400) {
     std::string text = upstream_error_text(outcome.error_body, api_key);
     std::string code = std::to_string(status);
     if (status == 401 || status == 403) return AiFailure{err::kAiUnauthorized, "ai.unauthorized", {code, text}};
-    if (status == 404) return AiFailure{err::kAiNotFound, "ai.notFound", {text}};
+    // A service names the model it cannot find; a wrong address answers with
+    // some web server's "not found" page.
+    if (status == 404 && names_a_model(outcome.error_body))
+      return AiFailure{err::kAiNotFound, "ai.modelNotFound", {text}};
+    if (status == 404) return AiFailure{err::kAiNotFound, "ai.addressNotFound", {text}};
     if (status == 429) return AiFailure{err::kAiRateLimited, "ai.rateLimited", {text}};
     return AiFailure{err::kAiUpstreamError, "ai.upstreamError", {code, text}};
   }

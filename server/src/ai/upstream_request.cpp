@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 
 namespace lectorin {
@@ -105,7 +106,53 @@ bool is_loopback_ipv4(const std::string& host) {
   return parts == 4;
 }
 
+const char* environment(std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    if (value && *value) return value;
+  }
+  return nullptr;
+}
+
+// NO_PROXY as libcurl reads it: "*", or names separated by commas or spaces,
+// each matching itself and every name under it.
+bool exempt_from_proxy(const std::string& host) {
+  const char* list = environment({"no_proxy", "NO_PROXY"});
+  if (!list) return false;
+  std::string names = ascii_lower(list);
+  std::replace(names.begin(), names.end(), ',', ' ');
+  size_t start = 0;
+  while ((start = names.find_first_not_of(' ', start)) != std::string::npos) {
+    size_t end = names.find(' ', start);
+    std::string name = names.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    start = end;
+    if (name == "*") return true;
+    if (name.front() == '.') name.erase(0, 1);
+    if (host == name || (host.size() > name.size() && host.ends_with("." + name))) return true;
+  }
+  return false;
+}
+
+// Only the host and port: a proxy address may carry a user and password.
+std::string without_credentials(std::string proxy) {
+  size_t scheme = proxy.find("://");
+  if (scheme != std::string::npos) proxy.erase(0, scheme + 3);
+  size_t at = proxy.rfind('@');
+  if (at != std::string::npos) proxy.erase(0, at + 1);
+  return proxy.substr(0, proxy.find('/'));
+}
+
 }  // namespace
+
+std::string proxy_for(const std::string& url) {
+  std::string host = host_of(url);
+  if (host.empty() || is_local_service(url) || exempt_from_proxy(host)) return "";
+  bool https = ascii_lower(url).rfind("https://", 0) == 0;
+  // libcurl reads http_proxy only in lower case (HTTP_PROXY can be set by a CGI request).
+  const char* proxy = https ? environment({"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+                            : environment({"http_proxy", "all_proxy", "ALL_PROXY"});
+  return proxy ? without_credentials(proxy) : "";
+}
 
 UpstreamOutcome perform_upstream(const UpstreamRequest& request, const std::function<void(std::string_view)>& on_chunk,
                                  const std::shared_ptr<std::atomic<bool>>& abort) {
@@ -117,8 +164,9 @@ UpstreamOutcome perform_upstream(const UpstreamRequest& request, const std::func
     return outcome;
   }
   Transfer transfer{&on_chunk, abort.get(), 0, {}};
-  handles.headers = curl_slist_append(handles.headers, "Content-Type: application/json");
-  handles.headers = curl_slist_append(handles.headers, "Accept: text/event-stream");
+  bool get = request.body.empty();
+  if (!get) handles.headers = curl_slist_append(handles.headers, "Content-Type: application/json");
+  handles.headers = curl_slist_append(handles.headers, get ? "Accept: application/json" : "Accept: text/event-stream");
   std::string authorization = "Authorization: Bearer " + request.api_key;
   if (!request.api_key.empty()) handles.headers = curl_slist_append(handles.headers, authorization.c_str());
 
@@ -126,8 +174,11 @@ UpstreamOutcome perform_upstream(const UpstreamRequest& request, const std::func
   curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, handles.headers);
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+  if (!get) {
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+  }
+  if (request.time_limit_seconds > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT, request.time_limit_seconds);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_write);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
@@ -146,6 +197,7 @@ UpstreamOutcome perform_upstream(const UpstreamRequest& request, const std::func
   // NO_PROXY, which libcurl reads by itself; a service on this machine is
   // asked directly whatever they say, since a proxy elsewhere cannot reach it.
   if (is_local_service(request.url)) curl_easy_setopt(curl, CURLOPT_PROXY, "");
+  outcome.proxy = proxy_for(request.url);
 
   CURLcode code = curl_easy_perform(curl);
   outcome.status = transfer.status ? transfer.status : status_of(curl);
@@ -160,15 +212,39 @@ bool is_local_service(const std::string& base_url) {
   return host == "localhost" || host == "[::1]" || is_loopback_ipv4(host);
 }
 
-std::string chat_completions_url(const std::string& base_url) {
+namespace {
+
+// The base as typed, without spaces around it or slashes at its end; empty
+// when it is not an http(s) address.
+std::string clean_base(const std::string& base_url) {
   std::string base = base_url;
   while (!base.empty() && (base.back() == ' ' || base.back() == '/')) base.pop_back();
   size_t start = base.find_first_not_of(' ');
   base = start == std::string::npos ? std::string() : base.substr(start);
   std::string lower = ascii_lower(base);
   if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0) return "";
-  if (lower.size() >= 17 && lower.compare(lower.size() - 17, 17, "/chat/completions") == 0) return base;
-  return base + "/chat/completions";
+  return base;
+}
+
+constexpr std::string_view kChatPath = "/chat/completions";
+
+bool names_chat_address(const std::string& base) {
+  return base.size() >= kChatPath.size() && ascii_lower(base.substr(base.size() - kChatPath.size())) == kChatPath;
+}
+
+}  // namespace
+
+std::string chat_completions_url(const std::string& base_url) {
+  std::string base = clean_base(base_url);
+  if (base.empty() || names_chat_address(base)) return base;
+  return base + std::string(kChatPath);
+}
+
+std::string models_url(const std::string& base_url) {
+  std::string base = clean_base(base_url);
+  if (base.empty()) return "";
+  if (names_chat_address(base)) base.resize(base.size() - kChatPath.size());
+  return base + "/models";
 }
 
 }  // namespace lectorin

@@ -2,6 +2,7 @@
 
 #include "ai/review_context.h"
 #include "ai/revision_check.h"
+#include "ai/service_probe.h"
 #include "errors/api_error.h"
 #include "resources/attachments.h"
 #include "resources/chapters.h"
@@ -391,6 +392,15 @@ json ai_context(ActionContext& c, const Fields& f) {
           {"estimatedTokens", estimate_tokens(text)}};
 }
 
+// The settings dialog asks the service it names, with what is typed there
+// (apiKey, apiBaseUrl, model; the masked key or none stands for the stored
+// key) before it is saved.
+json ai_test_connection(ActionContext& c, const Fields& f) {
+  return test_connection(c.settings.with_service_fields(f.body()));
+}
+
+json ai_list_models(ActionContext& c, const Fields& f) { return list_models(c.settings.with_service_fields(f.body())); }
+
 json ai_cancel(ActionContext& c, const Fields& f) {
   c.ai.cancel(f.id("turnId"));
   return ok();
@@ -482,6 +492,8 @@ const std::map<std::string, ActionHandler>& action_table() {
       {"ai.cancel", ai_cancel},
       {"ai.context", ai_context},
       {"ai.checkConfig", ai_check_config},
+      {"ai.testConnection", ai_test_connection},
+      {"ai.listModels", ai_list_models},
       {"settings.get", settings_get},
       {"settings.update", settings_update},
       {"system.status", system_status},

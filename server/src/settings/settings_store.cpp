@@ -153,17 +153,30 @@ json SettingsStore::view_locked() const {
               {"authorName", settings_.author_name}};
 }
 
-json SettingsStore::update(const json& changes) {
-  std::lock_guard guard(mutex_);
-  resolve_key_locked();
-  // Check everything first so that a refused field changes nothing.
-  Settings next = settings_;
+// The masked key the page shows stands for the stored key.
+void SettingsStore::apply_service_fields(Settings& next, const json& changes) {
   if (changes.contains("apiKey")) {
     std::string key = text_field(changes, "apiKey");
     if (key != mask_api_key(next.api_key)) next.api_key = key;
   }
   if (changes.contains("apiBaseUrl")) next.api_base_url = text_field(changes, "apiBaseUrl");
   if (changes.contains("model")) next.model = text_field(changes, "model");
+}
+
+Settings SettingsStore::with_service_fields(const json& changes) {
+  std::lock_guard guard(mutex_);
+  resolve_key_locked();
+  Settings trial = settings_;
+  apply_service_fields(trial, changes);
+  return trial;
+}
+
+json SettingsStore::update(const json& changes) {
+  std::lock_guard guard(mutex_);
+  resolve_key_locked();
+  // Check everything first so that a refused field changes nothing.
+  Settings next = settings_;
+  apply_service_fields(next, changes);
   if (changes.contains("style")) {
     std::string style = text_field(changes, "style");
     if (style != "gentle" && style != "strict" && style != "praise") {

@@ -50,6 +50,10 @@ class SettingsStore {
   nlohmann::json public_view();
   // Applies a partial record after checking every field; throws ApiError.
   nlohmann::json update(const nlohmann::json& changes);
+  // The settings with the AI service fields of `changes` (apiKey, apiBaseUrl,
+  // model) as update() would take them, stored nowhere: what the settings
+  // dialog has typed but not saved. Throws ApiError for a mistyped field.
+  Settings with_service_fields(const nlohmann::json& changes);
   std::filesystem::path data_dir() const;
   // Whether data_dir() is Lectorin's own default folder, not one the writer chose.
   bool data_dir_is_default() const;
@@ -61,6 +65,7 @@ class SettingsStore {
   size_t context_budget() const;
 
  private:
+  static void apply_service_fields(Settings& next, const nlohmann::json& changes);
   void save_locked(bool key_changed);
   // Reads the key from the keyring on first need (not at start, which must
   // be quick), and moves a key found in the file into the keyring.

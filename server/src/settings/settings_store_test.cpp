@@ -81,6 +81,24 @@ TEST_F(SettingsStoreTest, KeyIsMaskedAndTheMaskKeepsIt) {
   EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
+// What the settings dialog tests before Save: its fields over the stored
+// ones, the masked key standing for the stored key, nothing written.
+TEST_F(SettingsStoreTest, TypedServiceFieldsAreTriedWithoutBeingStored) {
+  auto store = make();
+  store->update({{"apiKey", "sk-secret-key-0004"}, {"model", "m"}});
+  std::string before = file_text();
+  Settings masked = store->with_service_fields({{"apiKey", "sk-…0004"}, {"apiBaseUrl", "http://127.0.0.1:1/v1"}});
+  EXPECT_EQ(masked.api_key, "sk-secret-key-0004");
+  EXPECT_EQ(masked.api_base_url, "http://127.0.0.1:1/v1");
+  EXPECT_EQ(masked.model, "m");
+  EXPECT_EQ(store->with_service_fields({{"apiKey", "sk-other-0005"}}).api_key, "sk-other-0005");
+  EXPECT_EQ(store->with_service_fields({{"apiKey", ""}}).api_key, "");
+  EXPECT_THROW(store->with_service_fields({{"model", 7}}), ApiError);
+  EXPECT_EQ(store->current().api_key, "sk-secret-key-0004");
+  EXPECT_EQ(store->current().api_base_url, "https://api.deepseek.com");
+  EXPECT_EQ(file_text(), before);
+}
+
 TEST_F(SettingsStoreTest, KeyGoesToTheKeyringWhenThereIsOne) {
   ring_.reachable = true;
   make()->update({{"apiKey", "sk-secret-key-0002"}});

@@ -17,6 +17,7 @@ import {
 import { apiChanges, hasUnsavedChanges, mergeLoaded, type ApiField } from "./apiForm";
 import { DEFAULT_SETTINGS, getSettings, updateSettings, type Settings } from "./settingsApi";
 import { settingsDialogStore } from "./settingsDialogStore";
+import { ServiceProbe } from "./ServiceProbe";
 import { Field, Hint } from "./SettingsField";
 
 const SAVED_MARK_MS = 2000;
@@ -38,6 +39,8 @@ export function ApiConfigSection() {
   // Once the writer typed an address, switching providers leaves it alone.
   const [baseUrlTyped, setBaseUrlTyped] = useState(false);
   const [manualModel, setManualModel] = useState(false);
+  // The service's own list of models, once loaded; else the provider's presets.
+  const [loadedModels, setLoadedModels] = useState<string[]>();
   const [loadFailed, setLoadFailed] = useState(false);
   const [saved, setSaved] = useState(false);
   const savedTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
@@ -75,8 +78,9 @@ export function ApiConfigSection() {
 
   const providerId = pickedProvider ?? findProviderForModel(form.model)?.id ?? CUSTOM_PROVIDER;
   const provider = getProvider(providerId);
-  const freeModel =
-    providerId === CUSTOM_PROVIDER || manualModel || !provider || provider.models.length === 0;
+  const presets = providerId === CUSTOM_PROVIDER ? [] : (provider?.models ?? []);
+  const listedModels = loadedModels ?? presets;
+  const freeModel = manualModel || listedModels.length === 0;
 
   const providerOptions = [
     ...PROVIDERS.map((entry) => ({ value: entry.id, label: localize(entry.label, language) })),
@@ -84,18 +88,22 @@ export function ApiConfigSection() {
   ];
   const modelOptions = [
     { value: MANUAL_MODEL, label: t("apiConfig.modelManualOption") },
-    ...(provider?.models ?? []).map((model) => ({ value: model, label: model })),
-    ...(form.model && !provider?.models.includes(form.model)
-      ? [{ value: form.model, label: form.model }]
-      : []),
+    ...listedModels.map((model) => ({ value: model, label: model })),
+    ...(form.model && !listedModels.includes(form.model) ? [{ value: form.model, label: form.model }] : []),
   ];
 
   const onPickProvider = (id: string) => {
     setPickedProvider(id);
     setManualModel(false);
+    setLoadedModels(undefined);
     const { model, apiBaseUrl } = form;
     const picked = pickProvider({ model, apiBaseUrl }, id, baseUrlTyped);
     edit({ model: picked.model, apiBaseUrl: picked.apiBaseUrl });
+  };
+
+  const onModels = (models: string[] | undefined) => {
+    setLoadedModels(models);
+    if (models) setManualModel(false);
   };
 
   const onPickModel = (value: string) => {
@@ -161,7 +169,7 @@ export function ApiConfigSection() {
                 placeholder={t("apiConfig.chooseModel")}
                 onSelect={onPickModel}
               />
-              <Hint>{t("apiConfig.modelHint")}</Hint>
+              <Hint>{t(loadedModels ? "apiConfig.modelLoadedHint" : "apiConfig.modelHint")}</Hint>
             </>
           )
         }
@@ -195,12 +203,15 @@ export function ApiConfigSection() {
               onChange={(apiBaseUrl) => {
                 edit({ apiBaseUrl });
                 setBaseUrlTyped(true);
+                setLoadedModels(undefined);
               }}
             />
             <Hint>{t("apiConfig.baseUrlHint")}</Hint>
           </>
         )}
       </Field>
+
+      <ServiceProbe fields={apiChanges(form, keyTyped)} hasPresets={presets.length > 0} onModels={onModels} />
 
       {loadFailed ? (
         <div className="settings-error" role="alert">

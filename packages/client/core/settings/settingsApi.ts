@@ -36,3 +36,20 @@ export function getSettings(): Promise<Settings> {
 export function updateSettings(changes: Partial<Settings>): Promise<Settings> {
   return rpc<Settings>("settings.update", changes);
 }
+
+// What the service answered to the smallest chat request.
+export interface ConnectionCheck {
+  model: string;
+  elapsedMs: number;
+}
+
+// Both ask the service named by `fields` (the dialog's values, saved or not;
+// no key or the masked one stands for the stored key) and fail with the
+// errCode an AI review would fail with.
+export function testConnection(fields: Partial<Settings>): Promise<ConnectionCheck> {
+  return rpc<ConnectionCheck>("ai.testConnection", fields);
+}
+
+export async function listModels(fields: Partial<Settings>): Promise<string[]> {
+  return (await rpc<{ models: string[] }>("ai.listModels", fields)).models;
+}

@@ -207,6 +207,21 @@ export const en: Record<MessageKey, string> = {
   "apiConfig.save": "Save settings",
   "apiConfig.saved": "Saved",
   "apiConfig.keyHint": "The key is stored on your local server and never uploaded to third parties.",
+  "apiConfig.testConnection": "Test connection",
+  "apiConfig.testing": "Testing…",
+  "apiConfig.testWorks": "It works: {model} answered ({time})",
+  "apiConfig.milliseconds": "{n} ms",
+  "apiConfig.seconds": "{n} s",
+  "apiConfig.testFailed": "The connection failed: {reason}",
+  "apiConfig.loadModels": "Load models",
+  "apiConfig.loadingModels": "Loading…",
+  "apiConfig.modelsLoaded": "Loaded {count} models from the service",
+  "apiConfig.modelsNone": "The service listed no models",
+  "apiConfig.modelsFallback":
+    "Could not load the models: {reason}. The list still shows the built-in common models",
+  "apiConfig.modelsFallbackManual": "Could not load the models: {reason}. Type the model ID by hand",
+  "apiConfig.modelLoadedHint":
+    "The list comes from the service itself; pick “Type a model ID manually” to enter any ID",
 
   "error.server": "Unexpected server response",
   "error.requestFailed": "Request failed",
