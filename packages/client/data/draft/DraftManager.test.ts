@@ -34,6 +34,12 @@ async function settled(condition: () => boolean): Promise<void> {
   if (!condition()) throw new Error("never settled");
 }
 
+// Answers every held and later call for chapters' versions.
+function releaseChapterVersions(): void {
+  fakeRpc.held.clear();
+  while (fakeRpc.releases.length > 0) fakeRpc.release("paragraphDrafts.listChapter");
+}
+
 const loaded = (): boolean => !manager.store.getState().booting && !manager.store.getState().textsLoading;
 
 // Opens a fresh document of `chapters` × `paragraphs` and waits for the boot
@@ -69,8 +75,7 @@ describe("the boot", () => {
     expect(fakeRpc.actions().slice(0, 2).sort()).toEqual(["attachments.list", "documents.outline"]);
     expect(manager.store.getState().textsLoading).toBe(true);
     expect(ParagraphStore.getState().paragraphsByChapter.c12).toEqual(server.paragraphs.c12);
-    fakeRpc.held.clear();
-    while (fakeRpc.releases.length > 0) fakeRpc.release("paragraphDrafts.listChapter");
+    releaseChapterVersions();
     await settled(loaded);
     const actions = fakeRpc.actions();
     expect(actions).not.toContain("paragraphs.list");
@@ -129,15 +134,17 @@ describe("the boot", () => {
     expect(versionCalls().map((call) => call.payload.paragraphId)).toEqual(["c3p2", "c1p1", "c3p2"]);
     const chapterCalls = fakeRpc.calls.filter((call) => call.action === "paragraphDrafts.listChapter");
     expect(chapterCalls[0].payload.chapterId).toBe("c3");
-    fakeRpc.held.clear();
-    while (fakeRpc.releases.length > 0) fakeRpc.release("paragraphDrafts.listChapter");
+    releaseChapterVersions();
     await settled(loaded);
   });
 
-  it("ends the texts' loading with the load error when a chapter's versions fail", async () => {
+  it.each([
+    { failing: "documents.outline", stage: "the boot" },
+    { failing: "paragraphDrafts.listChapter", stage: "the versions' loading" },
+  ])("ends $stage with the load error when $failing fails", async ({ failing }) => {
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
     const server = fixtureServer(3, 1);
-    server.fail.add("paragraphDrafts.listChapter");
+    server.fail.add(failing);
     fakeRpc.responder = server.respond;
     manager.setInputs({ docId: `doc${++docCount}`, template: null, view: NO_VIEW });
     await settled(loaded);
@@ -145,17 +152,6 @@ describe("the boot", () => {
     expect(getToast()).toMatchObject({ kind: "error", message: t("error.loadFailed") });
     // The sidebar may ask paragraph by paragraph again.
     expect(ParagraphDraftStore.getState().awaitedChapters).toEqual({});
-  });
-
-  it("ends with the load error when a load fails", async () => {
-    const error = vi.spyOn(console, "error").mockImplementation(() => {});
-    const server = fixtureServer(3, 1);
-    server.fail.add("documents.outline");
-    fakeRpc.responder = server.respond;
-    manager.setInputs({ docId: `doc${++docCount}`, template: null, view: NO_VIEW });
-    await settled(() => !manager.store.getState().booting);
-    expect(error).toHaveBeenCalledWith("[boot] failed to load document", expect.any(Error));
-    expect(getToast()).toMatchObject({ kind: "error", message: t("error.loadFailed") });
   });
 
   it("stays booting without a document", async () => {
