@@ -356,6 +356,38 @@ TEST_F(ApiTest, ChapterVersionListGivesEachParagraphsFirstPageInOrder) {
   EXPECT_TRUE(call("paragraphDrafts.listChapter", {{"docId", doc}, {"chapterId", make_.chapter(doc)}}).empty());
 }
 
+// The outline is what the chapter list and each chapter's paragraph list give.
+TEST_F(ApiTest, OutlineGivesChaptersAndEveryChaptersParagraphsInOrder) {
+  std::string doc = make_.document("文档");
+  EXPECT_EQ(call("documents.outline", {{"docId", doc}}),
+            json({{"chapters", json::array()}, {"paragraphsByChapter", json::object()}}));
+  std::string first = make_.chapter(doc);
+  std::string second = make_.chapter(doc);
+  std::string empty = make_.chapter(doc);
+  Para named = make_.paragraph(doc, second);
+  Para other = make_.paragraph(doc, second);
+  make_.paragraph(doc, first);
+  call("paragraphs.update", named.with({{"name", "开篇"}}));
+  make_.version(other, "text");
+  json order_body = {{"docId", doc}, {"chapterId", second}};
+  order_body["paragraphOrder"] = json::array({other.paragraph, named.paragraph});
+  call("paragraphs.reorder", order_body);
+  json chapter_order = {{"docId", doc}};
+  chapter_order["chapterOrder"] = json::array({second, empty, first});
+  call("documents.reorderChapters", chapter_order);
+  make_.paragraph_in_new_document();  // another work's parts stay out
+
+  json outline = call("documents.outline", {{"docId", doc}});
+  EXPECT_EQ(outline["chapters"], call("chapters.list", {{"docId", doc}}));
+  ASSERT_EQ(outline["paragraphsByChapter"].size(), 3u);
+  for (const std::string& chapter : {first, second, empty}) {
+    SCOPED_TRACE(chapter);
+    EXPECT_EQ(outline["paragraphsByChapter"][chapter],
+              call("paragraphs.list", {{"docId", doc}, {"chapterId", chapter}}));
+  }
+  EXPECT_EQ(outline["paragraphsByChapter"][second][0]["id"], other.paragraph);
+}
+
 TEST_F(ApiTest, DeletingCurrentVersionMakesNewestRemainingCurrent) {
   Para p = make_.paragraph_in_new_document();
   std::string v1 = make_.version(p, "1");
@@ -749,6 +781,8 @@ TEST_F(ApiErrorTest, EveryFailureIsAnEnvelopeWithItsCode) {
       {"documents.export", doc_with({{"format", 3}}), "BAD_REQUEST"},
       {"documents.export", doc_with({{"includeAttachments", "yes"}}), "BAD_REQUEST"},
       {"chapters.list", {{"docId", "missing"}}, "NOT_FOUND"},
+      {"documents.outline", {{"docId", "missing"}}, "NOT_FOUND"},
+      {"documents.outline", json::object(), "BAD_REQUEST"},
       {"chapters.create", a_doc, "BAD_REQUEST"},
       {"chapters.update", doc_with({{"chapterId", "missing"}, {"title", "t"}}), "NOT_FOUND"},
       {"chapters.update", doc_with({{"chapterId", w.b.chapter}, {"title", "t"}}), "WRONG_DOCUMENT"},

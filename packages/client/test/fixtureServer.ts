@@ -49,6 +49,16 @@ export function fixtureServer(chapterCount: number, paragraphsPerChapter: number
           return [];
         case "paragraphs.list":
           return (paragraphs[payload.chapterId as string] ?? []).map((paragraph) => ({ ...paragraph }));
+        case "documents.outline":
+          return {
+            chapters: chapters.map((chapter) => ({ ...chapter })),
+            paragraphsByChapter: Object.fromEntries(
+              chapters.map((chapter) => [
+                chapter.id,
+                (paragraphs[chapter.id] ?? []).map((paragraph) => ({ ...paragraph })),
+              ]),
+            ),
+          };
         case "paragraphDrafts.list": {
           const all = drafts[paragraphId] ?? [];
           return typeof payload.limit === "number" ? all.slice(0, payload.limit) : all;

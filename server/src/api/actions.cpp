@@ -139,6 +139,22 @@ json chapters_delete(ActionContext& c, const Fields& f) {
   return ok();
 }
 
+// A work's whole structure in one reply, as `chapters.list` and each
+// chapter's `paragraphs.list` give it: opening a long work asks once instead
+// of once per chapter.
+json documents_outline(ActionContext& c, const Fields& f) {
+  std::string doc_id = f.id("docId");
+  return c.data.transact([&](Store& s) {
+    json chapters = list_chapters(s, doc_id);
+    json paragraphs = json::object();
+    for (const json& chapter : chapters) {
+      std::string chapter_id = chapter.at("id");
+      paragraphs[chapter_id] = list_paragraphs(s, doc_id, chapter_id);
+    }
+    return json{{"chapters", chapters}, {"paragraphsByChapter", paragraphs}};
+  });
+}
+
 // Paragraphs
 
 json paragraphs_list(ActionContext& c, const Fields& f) {
@@ -462,6 +478,7 @@ const std::map<std::string, ActionHandler>& action_table() {
       {"documents.importText", documents_import_text},
       {"documents.search", documents_search},
       {"documents.replace", documents_replace},
+      {"documents.outline", documents_outline},
       {"chapters.list", chapters_list},
       {"chapters.create", chapters_create},
       {"chapters.update", chapters_update},

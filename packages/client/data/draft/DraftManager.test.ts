@@ -8,6 +8,7 @@ import { ParagraphStore, deleteParagraph } from "../stores/ParagraphStore";
 import { DraftManager, SNAPSHOT_DELAY_MS, type DraftView } from "./DraftManager";
 import { fixtureServer } from "../../test/fixtureServer";
 import { getDraftSnapshot, saveDraftSnapshot } from "./snapshots";
+import { saveLastView } from "../view/lastView";
 
 vi.mock("../../core/rpc/rpc", async (importOriginal) => ({
   ...(await importOriginal<object>()),
@@ -33,13 +34,22 @@ async function settled(condition: () => boolean): Promise<void> {
   if (!condition()) throw new Error("never settled");
 }
 
-// Opens a fresh document of `chapters` × `paragraphs` and waits for the boot.
+// Answers every held and later call for chapters' versions.
+function releaseChapterVersions(): void {
+  fakeRpc.held.clear();
+  while (fakeRpc.releases.length > 0) fakeRpc.release("paragraphDrafts.listChapter");
+}
+
+const loaded = (): boolean => !manager.store.getState().booting && !manager.store.getState().textsLoading;
+
+// Opens a fresh document of `chapters` × `paragraphs` and waits for the boot
+// and the versions that follow it.
 async function openDocument(chapters = 2, paragraphs = 2) {
   const server = fixtureServer(chapters, paragraphs);
   fakeRpc.responder = server.respond;
   const docId = `doc${++docCount}`;
   manager.setInputs({ docId, template: null, view: NO_VIEW });
-  await settled(() => !manager.store.getState().booting);
+  await settled(loaded);
   return { docId, server };
 }
 
@@ -55,40 +65,93 @@ afterEach(() => {
 });
 
 describe("the boot", () => {
-  it("loads chapters, then attachments, then paragraphs and versions five chapters at a time, each once", async () => {
-    const { server } = await openDocument(12, 3);
+  it("ends on the outline and attachments, then loads versions five chapters at a time, each once", async () => {
+    const server = fixtureServer(12, 3);
+    fakeRpc.responder = server.respond;
+    fakeRpc.held.add("paragraphDrafts.listChapter");
+    manager.setInputs({ docId: `doc${++docCount}`, template: null, view: NO_VIEW });
+    await settled(() => !manager.store.getState().booting);
+    // Drawn before any version arrives; the texts follow.
+    expect(fakeRpc.actions().slice(0, 2).sort()).toEqual(["attachments.list", "documents.outline"]);
+    expect(manager.store.getState().textsLoading).toBe(true);
+    expect(ParagraphStore.getState().paragraphsByChapter.c12).toEqual(server.paragraphs.c12);
+    releaseChapterVersions();
+    await settled(loaded);
     const actions = fakeRpc.actions();
-    expect(actions.slice(0, 2)).toEqual(["chapters.list", "attachments.list"]);
-    expect(actions.filter((action) => action === "paragraphs.list")).toHaveLength(12);
+    expect(actions).not.toContain("paragraphs.list");
+    expect(actions).not.toContain("paragraphDrafts.list");
     const versionCalls = fakeRpc.calls.filter((call) => call.action === "paragraphDrafts.listChapter");
     expect(versionCalls.map((call) => call.payload.chapterId)).toEqual(
       Array.from({ length: 12 }, (_, index) => `c${index + 1}`),
     );
-    expect(actions).not.toContain("paragraphDrafts.list");
-    expect(actions.lastIndexOf("paragraphs.list")).toBeLessThan(
-      actions.indexOf("paragraphDrafts.listChapter"),
-    );
-    expect(fakeRpc.maxInFlightByAction).toMatchObject({
-      "paragraphs.list": 5,
-      "paragraphDrafts.listChapter": 5,
-    });
+    expect(fakeRpc.maxInFlightByAction["paragraphDrafts.listChapter"]).toBe(5);
     const keys = fakeRpc.calls.map((call) => `${call.action} ${JSON.stringify(call.payload)}`);
     expect(new Set(keys).size).toBe(keys.length);
     const held = ParagraphDraftStore.getState();
     expect(Object.keys(held.draftsByParagraph)).toHaveLength(36);
     expect(held.draftsByParagraph.c12p3).toEqual(server.drafts.c12p3);
     expect(held.hasMoreByParagraph.c12p3).toBe(false);
+    expect(held.awaitedChapters).toEqual({});
   });
 
-  it("ends with the load error when a load fails", async () => {
+  it("asks first for the versions of the chapter the page shows", async () => {
+    const server = fixtureServer(12, 2);
+    fakeRpc.responder = server.respond;
+    fakeRpc.held.add("paragraphDrafts.listChapter");
+    const docId = `doc${++docCount}`;
+    manager.setInputs({ docId, template: null, view: NO_VIEW });
+    await settled(() => !manager.store.getState().booting);
+    expect(ParagraphDraftStore.getState().awaitedChapters).toMatchObject({ c1: true, c9: true, c12: true });
+    manager.setInputs({ docId, template: null, view: paragraphView("c9", "c9p2") });
+    fakeRpc.held.clear();
+    fakeRpc.release("paragraphDrafts.listChapter");
+    await settled(() => fakeRpc.calls.length > 8);
+    const chapterOrder = fakeRpc.calls
+      .filter((call) => call.action === "paragraphDrafts.listChapter")
+      .map((call) => call.payload.chapterId);
+    expect(chapterOrder.slice(0, 6)).toEqual(["c1", "c2", "c3", "c4", "c5", "c9"]);
+    while (fakeRpc.releases.length > 0) fakeRpc.release("paragraphDrafts.listChapter");
+    await settled(loaded);
+    expect(manager.store.getState().content).toBe("saved c9p2");
+  });
+
+  it("brings the versions of the paragraph the work reopens on, and its chapter's first", async () => {
+    const server = fixtureServer(4, 2);
+    fakeRpc.responder = server.respond;
+    fakeRpc.held.add("paragraphDrafts.listChapter");
+    const docId = `doc${++docCount}`;
+    saveLastView(docId, { type: "paragraph", chapterId: "c3", paragraphId: "c3p2" });
+    manager.setInputs({ docId, template: null, view: NO_VIEW });
+    await settled(() => !manager.store.getState().booting);
+    const versionCalls = () => fakeRpc.calls.filter((call) => call.action === "paragraphDrafts.list");
+    expect(versionCalls().map((call) => call.payload.paragraphId)).toEqual(["c3p2"]);
+    manager.setInputs({ docId, template: null, view: paragraphView("c3", "c3p2") });
+    expect(manager.store.getState()).toMatchObject({ content: "saved c3p2", contentLoading: false });
+    // Asked for once; chosen again later, asked for again.
+    expect(versionCalls()).toHaveLength(1);
+    manager.setInputs({ docId, template: null, view: paragraphView("c1", "c1p1") });
+    manager.setInputs({ docId, template: null, view: paragraphView("c3", "c3p2") });
+    expect(versionCalls().map((call) => call.payload.paragraphId)).toEqual(["c3p2", "c1p1", "c3p2"]);
+    const chapterCalls = fakeRpc.calls.filter((call) => call.action === "paragraphDrafts.listChapter");
+    expect(chapterCalls[0].payload.chapterId).toBe("c3");
+    releaseChapterVersions();
+    await settled(loaded);
+  });
+
+  it.each([
+    { failing: "documents.outline", stage: "the boot" },
+    { failing: "paragraphDrafts.listChapter", stage: "the versions' loading" },
+  ])("ends $stage with the load error when $failing fails", async ({ failing }) => {
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
     const server = fixtureServer(3, 1);
-    server.fail.add("paragraphs.list");
+    server.fail.add(failing);
     fakeRpc.responder = server.respond;
     manager.setInputs({ docId: `doc${++docCount}`, template: null, view: NO_VIEW });
-    await settled(() => !manager.store.getState().booting);
+    await settled(loaded);
     expect(error).toHaveBeenCalledWith("[boot] failed to load document", expect.any(Error));
     expect(getToast()).toMatchObject({ kind: "error", message: t("error.loadFailed") });
+    // The sidebar may ask paragraph by paragraph again.
+    expect(ParagraphDraftStore.getState().awaitedChapters).toEqual({});
   });
 
   it("stays booting without a document", async () => {
@@ -103,7 +166,7 @@ describe("the boot", () => {
     fakeRpc.responder = undefined;
     manager.setInputs({ docId: "left", template: null, view: NO_VIEW });
     manager.setInputs({ docId: "", template: null, view: NO_VIEW });
-    fakeRpc.take("chapters.list").resolve(server.respond("chapters.list", {}));
+    fakeRpc.take("documents.outline").resolve(server.respond("documents.outline", {}));
     await settled(() => fakeRpc.calls.length > 0);
     fakeRpc.take("attachments.list").resolve([]);
     for (let turn = 0; turn < 20; turn += 1) await Promise.resolve();
@@ -139,7 +202,7 @@ describe("pruning snapshots", () => {
     saveDraftSnapshot("another document", "p:c1/c1p2", "saved c1p2");
     vi.useRealTimers();
     manager.setInputs({ docId, template: null, view: NO_VIEW });
-    await settled(() => !manager.store.getState().booting);
+    await settled(loaded);
     const keys = rows.map((row) => row.key);
     expect(keyed(docId, keys)).toEqual(
       Object.fromEntries(rows.map((row) => [row.key, row.stays ? row.text : null])),

@@ -43,6 +43,9 @@ export interface DraftManagerState {
   dirty: boolean;
   saving: boolean;
   booting: boolean;
+  // After the boot: the versions of the document's paragraphs are still
+  // arriving, so the full text and the counts are not complete yet.
+  textsLoading: boolean;
   contentLoading: boolean;
   // The target's versions failed to load: the editor stays closed, since
   // text typed there would stand for nothing stored, until a retry loads them.
@@ -62,6 +65,7 @@ export class DraftManager {
     dirty: false,
     saving: false,
     booting: true,
+    textsLoading: false,
     contentLoading: false,
     versionsFailed: false,
   }));
@@ -85,6 +89,7 @@ export class DraftManager {
     openTargetKey: () => targetKeyOf(this.inputs.view),
     booting: () => this.state.booting,
     setBooting: (booting) => this.set({ booting }),
+    setTextsLoading: (textsLoading) => this.set({ textsLoading }),
   });
   private contentSignature: unknown[] = [];
   private unsubscribers: (() => void)[] = [];
@@ -147,15 +152,18 @@ export class DraftManager {
       next.view.selection !== previous.view.selection ||
       next.view.editingAttachmentId !== previous.view.editingAttachmentId;
     if (chosenAgain) this.loadTargetVersions();
+    const shownChapter = next.view.selection?.chapterId ?? next.view.viewingChapterId;
+    if (shownChapter) this.boot.prefer(shownChapter);
     if (chosenAgain || next.docId !== previous.docId) this.refreshContent();
     else this.onStoresChanged();
   }
 
-  // A paragraph's versions are asked for each time it is chosen, an
-  // attachment's when they are not held.
+  // A paragraph's versions are asked for each time it is chosen (but not
+  // again when the boot has just brought them), an attachment's when they
+  // are not held.
   private loadTargetVersions(): void {
     const { docId, view } = this.inputs;
-    if (!docId) return;
+    if (!docId || this.boot.takePrefetched(targetKeyOf(view))) return;
     const load = view.selection
       ? draftOps.loadDrafts(docId, view.selection.chapterId, view.selection.paragraphId)
       : view.editingAttachmentId && !versionsLoaded(docId, view)

@@ -2,11 +2,14 @@ import { t } from "../../core/i18n/t";
 import { showErrorToast } from "../../core/ui/toast";
 import * as attachmentOps from "../stores/AttachmentStore";
 import { AttachmentStore } from "../stores/AttachmentStore";
-import { ChapterStore, loadChapters } from "../stores/ChapterStore";
+import { ChapterStore } from "../stores/ChapterStore";
 import * as draftOps from "../stores/ParagraphDraftStore";
-import { ParagraphStore, loadParagraphs } from "../stores/ParagraphStore";
+import { ParagraphStore, findParagraph, loadOutline, loadParagraphs } from "../stores/ParagraphStore";
+import { getLastView, type LastView } from "../view/lastView";
 import type { Template } from "../types";
 import { runPool } from "./runPool";
+
+const VERSION_LOADS = 5;
 import { pruneLoadedDocument } from "./snapshotPruning";
 
 // What the boot reads of the draft manager and tells it.
@@ -16,15 +19,23 @@ export interface BootHost {
   openTargetKey(): string;
   booting(): boolean;
   setBooting(booting: boolean): void;
+  setTextsLoading(loading: boolean): void;
 }
 
-// Loads a document's texts into the stores when it opens: chapters,
-// attachments, every chapter's paragraphs and their first page of versions,
-// then the template's attachments, and drops the snapshots that hold nothing
-// unsaved; later, chapters added after the boot and attachments of a template
-// that became known late.
+// Loads a document's texts into the stores when it opens: its outline
+// (chapters and their paragraphs), attachments and the template's attachments,
+// which is all the page needs to be drawn and the open paragraph to be
+// edited; then, in the background, the first page of versions of every
+// paragraph, the open chapter first, and drops the snapshots that hold
+// nothing unsaved. Later, chapters added after the boot and attachments of a
+// template that became known late.
 export class DocumentBoot {
   private seenChapters = new Set<string>();
+  // Chapters whose versions the background load has still to ask for.
+  private versionQueue: string[] = [];
+  // The target key of the paragraph whose versions the boot brought, until
+  // the page opens it (`takePrefetched`).
+  private prefetchedKey = "";
   private bootedDocument: string | undefined;
   private run = 0;
   private inProgress = false;
@@ -37,11 +48,15 @@ export class DocumentBoot {
     this.run += 1;
     this.inProgress = false;
     this.visitedTemplate = "";
+    this.versionQueue = [];
+    this.prefetchedKey = "";
   }
 
   async start(docId: string): Promise<void> {
     this.seenChapters = new Set();
     this.run += 1;
+    this.versionQueue = [];
+    this.prefetchedKey = "";
     if (!docId) return;
     const run = this.run;
     if (docId !== this.bootedDocument) {
@@ -52,28 +67,23 @@ export class DocumentBoot {
     const cancelled = (): boolean => run !== this.run;
     const stillHeld = (): boolean => !cancelled() && ChapterStore.getState().docId === docId;
     try {
-      await loadChapters(docId);
-      await attachmentOps.loadAttachments(docId);
+      const attachments = attachmentOps
+        .loadAttachments(docId)
+        .then(() => this.loadTemplateAttachments(docId, stillHeld));
+      const lastView = getLastView(docId);
+      const outline = loadOutline(docId).then(() => this.prefetchReopened(docId, lastView));
+      await Promise.all([outline, attachments]);
       if (!stillHeld()) return;
       const chapters = ChapterStore.getState().chapters;
       for (const chapter of chapters) this.seenChapters.add(chapter.id);
-      await runPool(chapters, (chapter) => loadParagraphs(docId, chapter.id));
-      if (!stillHeld()) return;
-      // The first page of versions of every paragraph, a chapter per call.
-      await runPool(chapters, (chapter) => draftOps.loadChapterDrafts(docId, chapter.id));
-      const template = this.host.template();
-      if (template && stillHeld()) {
-        this.visitedTemplate = `${docId}:${template.id}`;
-        for (const { type } of template.attachments) {
-          if (!stillHeld()) return;
-          await attachmentOps.ensureAttachment(docId, type);
-          await attachmentOps.loadDrafts(docId, type);
-        }
-      }
+      // The chapter the page reopens on comes first.
+      const first = lastView?.type === "paragraph" || lastView?.type === "chapter" ? lastView.chapterId : "";
+      const chapterIds = chapters.map((chapter) => chapter.id);
+      const order = [...chapterIds.filter((id) => id === first), ...chapterIds.filter((id) => id !== first)];
       if (cancelled()) return;
-      // Now the stores tell which snapshots still hold unsaved words.
-      pruneLoadedDocument(docId, this.host.openTargetKey());
+      this.host.setTextsLoading(true);
       this.host.setBooting(false);
+      void this.loadVersions(docId, run, order);
     } catch (error) {
       console.error("[boot] failed to load document", error);
       if (!cancelled()) {
@@ -86,6 +96,80 @@ export class DocumentBoot {
         this.visitTemplateAttachments();
       }
     }
+  }
+
+  // The versions of the paragraph the page will reopen on, once the outline
+  // tells its current version: the editor opens with its text.
+  private async prefetchReopened(docId: string, lastView: LastView | null): Promise<void> {
+    if (lastView?.type !== "paragraph" || !findParagraph(lastView.chapterId, lastView.paragraphId)) return;
+    try {
+      await draftOps.loadDrafts(docId, lastView.chapterId, lastView.paragraphId);
+      this.prefetchedKey = `p:${lastView.chapterId}/${lastView.paragraphId}`;
+    } catch {
+      // The page asks again when it opens the paragraph, and says so if that fails.
+    }
+  }
+
+  // True, once, when the target's versions were just brought by the boot, so
+  // opening it needs no second call.
+  takePrefetched(key: string): boolean {
+    const taken = key !== "" && key === this.prefetchedKey;
+    this.prefetchedKey = "";
+    return taken;
+  }
+
+  // The versions of the template's attachments, all at once.
+  private async loadTemplateAttachments(docId: string, stillHeld: () => boolean): Promise<void> {
+    const template = this.host.template();
+    if (!template || !stillHeld()) return;
+    this.visitedTemplate = `${docId}:${template.id}`;
+    await Promise.all(
+      template.attachments.map(async ({ type }) => {
+        await attachmentOps.ensureAttachment(docId, type);
+        if (stillHeld()) await attachmentOps.loadDrafts(docId, type);
+      }),
+    );
+  }
+
+  // The first page of versions of every paragraph, a chapter per call, five
+  // at a time; a chapter the page shows goes first (`prefer`).
+  private async loadVersions(docId: string, run: number, chapterIds: string[]): Promise<void> {
+    const cancelled = (): boolean => run !== this.run;
+    // A queue of this run's own: a cancelled run's workers never take from the next one's.
+    const queue = [...chapterIds];
+    this.versionQueue = queue;
+    draftOps.awaitChapterDrafts(docId, chapterIds);
+    const worker = async (): Promise<void> => {
+      for (let next = queue.shift(); next !== undefined; next = queue.shift()) {
+        if (cancelled()) return;
+        // Already brought by a load of its own (the chapter the page opened on).
+        if (draftOps.chapterDraftsHeld(docId, next)) continue;
+        await draftOps.loadChapterDrafts(docId, next);
+      }
+    };
+    try {
+      await Promise.all(Array.from({ length: VERSION_LOADS }, worker));
+      if (cancelled()) return;
+      // Now the stores tell which snapshots still hold unsaved words.
+      pruneLoadedDocument(docId, this.host.openTargetKey());
+    } catch (error) {
+      console.error("[boot] failed to load document", error);
+      if (!cancelled()) showErrorToast(t("error.loadFailed"));
+    } finally {
+      if (!cancelled()) {
+        draftOps.stopAwaitingChapterDrafts(docId);
+        this.host.setTextsLoading(false);
+      }
+    }
+  }
+
+  // The page shows this chapter, or a paragraph of it: its versions are asked
+  // for before the other chapters' that wait.
+  prefer(chapterId: string): void {
+    const at = this.versionQueue.indexOf(chapterId);
+    if (at <= 0) return;
+    this.versionQueue.splice(at, 1);
+    this.versionQueue.unshift(chapterId);
   }
 
   loadChaptersAddedLater(): void {

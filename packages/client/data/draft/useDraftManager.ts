@@ -3,7 +3,7 @@ import { useStore } from "zustand";
 import { t } from "../../core/i18n/t";
 import { AttachmentStore } from "../stores/AttachmentStore";
 import { ChapterStore } from "../stores/ChapterStore";
-import { ParagraphDraftStore } from "../stores/ParagraphDraftStore";
+import { ParagraphDraftStore, chapterDraftsHeld } from "../stores/ParagraphDraftStore";
 import { ParagraphStore } from "../stores/ParagraphStore";
 import type { Template } from "../types";
 import { DraftManager } from "./DraftManager";
@@ -37,13 +37,26 @@ export function useDraftManager(docId: string, template: Template | null, view: 
   const draftsByAttachment = useStore(AttachmentStore, (s) => s.draftsByAttachment);
   const hasMoreByAttachment = useStore(AttachmentStore, (s) => s.hasMoreByAttachment);
 
+  // The read-only texts are built only while shown, and only once their
+  // versions are all held: a whole book is not joined again for every chapter
+  // that arrives, nor kept while the writer edits a paragraph.
+  const { textsLoading } = state;
+  const shownLoading = viewingFullText
+    ? textsLoading
+    : viewingChapterId !== null && textsLoading && !chapterDraftsHeld(docId, viewingChapterId);
   const fullTextContent = useMemo(
-    () => buildFullText(chapters, paragraphsByChapter, draftsByParagraph, t("common.empty")),
-    [chapters, paragraphsByChapter, draftsByParagraph],
+    () =>
+      viewingFullText && !textsLoading
+        ? buildFullText(chapters, paragraphsByChapter, draftsByParagraph, t("common.empty"))
+        : "",
+    [viewingFullText, textsLoading, chapters, paragraphsByChapter, draftsByParagraph],
   );
   const chapterPreviewContent = useMemo(
-    () => (viewingChapterId ? chapterText(viewingChapterId, paragraphsByChapter, draftsByParagraph) : ""),
-    [viewingChapterId, paragraphsByChapter, draftsByParagraph],
+    () =>
+      viewingChapterId && !shownLoading
+        ? chapterText(viewingChapterId, paragraphsByChapter, draftsByParagraph)
+        : "",
+    [viewingChapterId, shownLoading, paragraphsByChapter, draftsByParagraph],
   );
   const attachmentBlock = useMemo(
     () => buildAttachmentBlock(template, attachments, draftsByAttachment),
@@ -96,11 +109,13 @@ export function useDraftManager(docId: string, template: Template | null, view: 
     fullTextContent,
     chapterPreviewContent,
     reviewContext,
-    displayContent: viewingFullText
-      ? fullTextContent
-      : viewingChapterId
-        ? chapterPreviewContent
-        : state.content,
+    displayContent: shownLoading
+      ? t("common.loading")
+      : viewingFullText
+        ? fullTextContent
+        : viewingChapterId
+          ? chapterPreviewContent
+          : state.content,
     activeDrafts: target.drafts,
     activeCurrentDraftId: target.current?.id ?? "",
     activeDraftsHasMore: target.hasMore,

@@ -20,12 +20,21 @@ function isCurrent(docId: string): boolean {
   return ChapterStore.getState().docId === docId;
 }
 
+// Called as a load of `docId`'s chapters starts: the store holds that
+// document from now on, so a reply for the one held before is dropped.
+export function holdChaptersOf(docId: string): void {
+  if (!isCurrent(docId)) ChapterStore.setState({ docId, chapters: [] });
+}
+
+export function receiveChapters(docId: string, chapters: Chapter[]): void {
+  if (isCurrent(docId)) ChapterStore.setState({ chapters });
+}
+
 export function loadChapters(docId: string): Promise<void> {
   return chapterLoads.run(docId, async () => {
-    if (!isCurrent(docId)) ChapterStore.setState({ docId, chapters: [] });
+    holdChaptersOf(docId);
     try {
-      const chapters = await rpc<Chapter[]>("chapters.list", { docId });
-      if (isCurrent(docId)) ChapterStore.setState({ chapters });
+      receiveChapters(docId, await rpc<Chapter[]>("chapters.list", { docId }));
     } catch (error) {
       console.error("[loadChapters]", error);
       throw error;

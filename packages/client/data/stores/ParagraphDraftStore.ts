@@ -4,7 +4,7 @@ import type { ParagraphDraft } from "../types";
 import { bindHook } from "./bindHook";
 import { Freshness } from "./freshness";
 import { InflightLoads } from "./inflight";
-import { applyDraftId, findParagraph } from "./ParagraphStore";
+import { ParagraphStore, applyDraftId, findParagraph } from "./ParagraphStore";
 import { VERSION_PAGE_LIMIT, firstPageOfVersions, withEntry } from "./versions";
 
 export interface ParagraphDraftState {
@@ -12,12 +12,16 @@ export interface ParagraphDraftState {
   // A paragraph without a key has not been loaded; an empty list has no versions.
   draftsByParagraph: Record<string, ParagraphDraft[]>;
   hasMoreByParagraph: Record<string, boolean>;
+  // Chapters whose versions a load of the whole document will bring: nobody
+  // needs to ask for their paragraphs one by one meanwhile.
+  awaitedChapters: Record<string, true>;
 }
 
 export const ParagraphDraftStore = createStore<ParagraphDraftState>()(() => ({
   docId: null,
   draftsByParagraph: {},
   hasMoreByParagraph: {},
+  awaitedChapters: {},
 }));
 
 export const useParagraphDraftStore = bindHook(ParagraphDraftStore);
@@ -32,6 +36,40 @@ function isCurrent(docId: string): boolean {
   return ParagraphDraftStore.getState().docId === docId;
 }
 
+function holdDocument(docId: string): void {
+  if (isCurrent(docId)) return;
+  ParagraphDraftStore.setState({ docId, draftsByParagraph: {}, hasMoreByParagraph: {}, awaitedChapters: {} });
+}
+
+function withoutKey(record: Record<string, true>, key: string): Record<string, true> {
+  if (!(key in record)) return record;
+  const rest = { ...record };
+  delete rest[key];
+  return rest;
+}
+
+// Marks the chapters whose versions are about to be loaded a chapter at a time.
+export function awaitChapterDrafts(docId: string, chapterIds: readonly string[]): void {
+  holdDocument(docId);
+  const awaitedChapters = { ...ParagraphDraftStore.getState().awaitedChapters };
+  for (const chapterId of chapterIds) awaitedChapters[chapterId] = true;
+  ParagraphDraftStore.setState({ awaitedChapters });
+}
+
+// The chapters' versions will not come after all (the load failed or stopped).
+export function stopAwaitingChapterDrafts(docId: string): void {
+  if (isCurrent(docId)) ParagraphDraftStore.setState({ awaitedChapters: {} });
+}
+
+// Whether the store holds the version lists of every paragraph of the chapter.
+export function chapterDraftsHeld(docId: string, chapterId: string): boolean {
+  const paragraphs = ParagraphStore.getState();
+  const list = paragraphs.docId === docId ? paragraphs.paragraphsByChapter[chapterId] : undefined;
+  if (!list || !isCurrent(docId)) return false;
+  const { draftsByParagraph } = ParagraphDraftStore.getState();
+  return list.every((paragraph) => paragraph.id in draftsByParagraph);
+}
+
 function setVersions(paragraphId: string, drafts: ParagraphDraft[], hasMore?: boolean): void {
   const state = ParagraphDraftStore.getState();
   ParagraphDraftStore.setState({
@@ -44,9 +82,7 @@ function setVersions(paragraphId: string, drafts: ParagraphDraft[], hasMore?: bo
 
 export function loadDrafts(docId: string, chapterId: string, paragraphId: string): Promise<void> {
   return draftLoads.run(`${docId}:${chapterId}:${paragraphId}`, async () => {
-    if (!isCurrent(docId)) {
-      ParagraphDraftStore.setState({ docId, draftsByParagraph: {}, hasMoreByParagraph: {} });
-    }
+    holdDocument(docId);
     try {
       const requestedAt = freshness.stamp();
       const reply = await rpc<ParagraphDraft[]>("paragraphDrafts.list", {
@@ -77,31 +113,36 @@ interface ChapterVersionPage {
 // paragraph.
 export function loadChapterDrafts(docId: string, chapterId: string): Promise<void> {
   return chapterDraftLoads.run(`${docId}:${chapterId}`, async () => {
-    if (!isCurrent(docId)) {
-      ParagraphDraftStore.setState({ docId, draftsByParagraph: {}, hasMoreByParagraph: {} });
-    }
+    holdDocument(docId);
+    let reply: ChapterVersionPage[] = [];
+    const requestedAt = freshness.stamp();
     try {
-      const requestedAt = freshness.stamp();
-      const reply = await rpc<ChapterVersionPage[]>("paragraphDrafts.listChapter", {
+      reply = await rpc<ChapterVersionPage[]>("paragraphDrafts.listChapter", {
         docId,
         chapterId,
         limit: VERSION_PAGE_LIMIT,
       });
-      if (!isCurrent(docId)) return;
-      const state = ParagraphDraftStore.getState();
-      const draftsByParagraph = { ...state.draftsByParagraph };
-      const hasMoreByParagraph = { ...state.hasMoreByParagraph };
-      for (const { paragraphId, drafts } of reply) {
-        if (!freshness.accept(listKey(docId, paragraphId), requestedAt)) continue;
-        const currentId = findParagraph(chapterId, paragraphId)?.currentDraftId ?? "";
-        const { shown, hasMore } = firstPageOfVersions(drafts, currentId);
-        draftsByParagraph[paragraphId] = shown;
-        hasMoreByParagraph[paragraphId] = hasMore;
-      }
-      ParagraphDraftStore.setState({ draftsByParagraph, hasMoreByParagraph });
     } catch (error) {
       console.error("[loadChapterDrafts]", error);
       throw error;
+    } finally {
+      if (isCurrent(docId)) {
+        const state = ParagraphDraftStore.getState();
+        const draftsByParagraph = { ...state.draftsByParagraph };
+        const hasMoreByParagraph = { ...state.hasMoreByParagraph };
+        for (const { paragraphId, drafts } of reply) {
+          if (!freshness.accept(listKey(docId, paragraphId), requestedAt)) continue;
+          const currentId = findParagraph(chapterId, paragraphId)?.currentDraftId ?? "";
+          const { shown, hasMore } = firstPageOfVersions(drafts, currentId);
+          draftsByParagraph[paragraphId] = shown;
+          hasMoreByParagraph[paragraphId] = hasMore;
+        }
+        ParagraphDraftStore.setState({
+          draftsByParagraph,
+          hasMoreByParagraph,
+          awaitedChapters: withoutKey(state.awaitedChapters, chapterId),
+        });
+      }
     }
   });
 }

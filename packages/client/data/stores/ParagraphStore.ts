@@ -1,7 +1,8 @@
 import { createStore } from "zustand/vanilla";
 import { rpc } from "../../core/rpc/rpc";
-import type { Paragraph } from "../types";
+import type { Chapter, Paragraph } from "../types";
 import { bindHook } from "./bindHook";
+import { holdChaptersOf, receiveChapters } from "./ChapterStore";
 import { Freshness } from "./freshness";
 import { InflightLoads } from "./inflight";
 import { inOrder } from "./order";
@@ -18,6 +19,7 @@ export const ParagraphStore = createStore<ParagraphState>()(() => ({ docId: null
 export const useParagraphStore = bindHook(ParagraphStore);
 
 const paragraphLoads = new InflightLoads();
+const outlineLoads = new InflightLoads();
 // Keyed by document and chapter: a list that a save or a deletion changed is
 // not replaced by a reply asked for before it.
 const freshness = new Freshness();
@@ -62,6 +64,35 @@ export function loadParagraphs(docId: string, chapterId: string): Promise<void> 
       setChapter(chapterId, () => paragraphs);
     } catch (error) {
       console.error("[loadParagraphs]", error);
+      throw error;
+    }
+  });
+}
+
+interface Outline {
+  chapters: Chapter[];
+  paragraphsByChapter: Record<string, Paragraph[]>;
+}
+
+// A work's chapters and every chapter's paragraphs in one call, into
+// `ChapterStore` and this store: what opening the work needs to draw it.
+export function loadOutline(docId: string): Promise<void> {
+  return outlineLoads.run(docId, async () => {
+    holdChaptersOf(docId);
+    if (!isCurrent(docId)) ParagraphStore.setState({ docId, paragraphsByChapter: {} });
+    try {
+      const requestedAt = freshness.stamp();
+      const outline = await rpc<Outline>("documents.outline", { docId });
+      receiveChapters(docId, outline.chapters);
+      if (!isCurrent(docId)) return;
+      const paragraphsByChapter = { ...ParagraphStore.getState().paragraphsByChapter };
+      for (const [chapterId, paragraphs] of Object.entries(outline.paragraphsByChapter)) {
+        if (freshness.accept(listKey(docId, chapterId), requestedAt))
+          paragraphsByChapter[chapterId] = paragraphs;
+      }
+      ParagraphStore.setState({ paragraphsByChapter });
+    } catch (error) {
+      console.error("[loadOutline]", error);
       throw error;
     }
   });

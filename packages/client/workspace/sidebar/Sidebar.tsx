@@ -65,6 +65,9 @@ export const Sidebar = memo(function Sidebar(props: SidebarProps) {
   const heldDrafts = useParagraphDraftStore((state) =>
     state.docId === docId ? state.draftsByParagraph : null,
   );
+  const awaitedChapters = useParagraphDraftStore((state) =>
+    state.docId === docId ? state.awaitedChapters : null,
+  );
   const attachmentsDoc = useAttachmentStore((state) => state.docId);
   const attachments = useAttachmentStore((state) => state.attachments);
   const draftsByAttachment = useAttachmentStore((state) => state.draftsByAttachment);
@@ -77,7 +80,7 @@ export const Sidebar = memo(function Sidebar(props: SidebarProps) {
     [chapters, paragraphsByChapter, draftsByParagraph],
   );
 
-  useSidebarLoads(docId, chapters, heldParagraphs, heldDrafts);
+  useSidebarLoads(docId, chapters, heldParagraphs, heldDrafts, awaitedChapters);
 
   const { ui, actions } = useSidebarState({
     docId,

@@ -137,6 +137,9 @@ describe("which chapters to load", () => {
   it.each([
     { ids: ["a", "b"], seen: [], loaded: {}, expected: ["a", "b"] },
     { ids: ["a", "b", "c"], seen: ["a", "b"], loaded: { a: [], b: [] }, expected: ["c"] },
+    // Opened after the page's boot loaded every chapter: nothing is asked twice.
+    { ids: ["a", "b"], seen: [], loaded: { a: [], b: [] }, expected: [] },
+    { ids: ["a", "b", "c"], seen: [], loaded: { a: [] }, expected: ["b", "c"] },
     { ids: ["a", "b"], seen: ["a", "b"], loaded: { a: [] }, expected: [] },
     { ids: ["a", "b"], seen: ["a", "b"], loaded: {}, expected: ["a", "b"] },
     { ids: [], seen: [], loaded: {}, expected: [] },

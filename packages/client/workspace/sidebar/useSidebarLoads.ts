@@ -6,24 +6,28 @@ import type { Chapter, Paragraph, ParagraphDraft } from "../../data/types";
 const ignore = () => {};
 
 // The chapters whose paragraphs the sidebar should ask for: the ones new
-// since last time, or every one when none is new and nothing is loaded.
+// since last time, or every one when none is new and nothing is loaded;
+// never one whose paragraphs are held already (the page's boot loaded them).
 export function chaptersToLoad(
   ids: readonly string[],
   seen: ReadonlySet<string>,
   paragraphsByChapter: Record<string, unknown> | null,
 ): string[] {
+  const unloaded = (id: string) => paragraphsByChapter?.[id] === undefined;
   const fresh = ids.filter((id) => !seen.has(id));
-  if (fresh.length > 0) return fresh;
-  const noneLoaded = ids.every((id) => paragraphsByChapter?.[id] === undefined);
-  return ids.length > 0 && noneLoaded ? [...ids] : [];
+  if (fresh.length > 0) return fresh.filter(unloaded);
+  return ids.length > 0 && ids.every(unloaded) ? [...ids] : [];
 }
 
-// Loads what the counts need: each chapter's paragraphs and each paragraph's versions.
+// Loads what the counts need: each chapter's paragraphs and each paragraph's
+// versions, except in the chapters whose versions are on their way
+// (`awaitedChapters`), which would otherwise be asked for twice.
 export function useSidebarLoads(
   docId: string,
   chapters: readonly Chapter[],
   paragraphsByChapter: Record<string, readonly Paragraph[] | undefined> | null,
   draftsByParagraph: Record<string, readonly ParagraphDraft[] | undefined> | null,
+  awaitedChapters: Record<string, true> | null,
 ): void {
   const seen = useRef({ docId: "", ids: new Set<string>() });
   const latestParagraphs = useRef(paragraphsByChapter);
@@ -46,11 +50,12 @@ export function useSidebarLoads(
   useEffect(() => {
     if (!docId || !paragraphsByChapter) return;
     for (const [chapterId, paragraphs] of Object.entries(paragraphsByChapter)) {
+      if (awaitedChapters?.[chapterId]) continue;
       for (const paragraph of paragraphs ?? []) {
         if (draftsByParagraph?.[paragraph.id] === undefined) {
           loadDrafts(docId, chapterId, paragraph.id).catch(ignore);
         }
       }
     }
-  }, [docId, paragraphsByChapter, draftsByParagraph]);
+  }, [docId, paragraphsByChapter, draftsByParagraph, awaitedChapters]);
 }
