@@ -1,4 +1,4 @@
-import { getStorage, setStorage } from "../core/ui/storage";
+import { getStorage } from "../core/ui/storage";
 
 // An object kept whole in local storage as its JSON text, read back leniently:
 // what does not parse or is not an object counts as empty.
@@ -16,12 +16,13 @@ export function readStoredObject<T>(key: string): Record<string, T> {
   return value as Record<string, T>;
 }
 
-// Returns whether the write took: the storage wrapper swallows a full store.
+// Returns whether the write took. Written here rather than through the
+// storage wrapper, which swallows a full store: reading a long text back to
+// check it would cost as much again as writing it.
 export function writeStoredObject(key: string, value: object): boolean {
-  const text = JSON.stringify(value);
-  setStorage(key, text);
   try {
-    return window.localStorage.getItem(key) === JSON.stringify({ data: text });
+    window.localStorage.setItem(key, JSON.stringify({ data: JSON.stringify(value) }));
+    return true;
   } catch {
     return false;
   }

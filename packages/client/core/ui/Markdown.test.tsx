@@ -115,6 +115,7 @@ describe("splitBlocks", () => {
     ["a label over lines closed later", "[甲\n\n乙\n\n丙]: x\n\n后"],
     ["brackets that are no definition", "a] b\n\n[c] d\n\n  [e]: f\n\n尾"],
     ["a tilde fence", "~~~\na\n```\n\nb\n~~~\n\n后"],
+    ["a list item whose marker comes a piece late", "- a\n\n1. b\n\n- c\n\n12) d\n\n-\n\n后"],
   ])("grown one character at a time, %s is cut as the whole text is", (_case, text) => {
     let split = splitText("");
     for (let length = 1; length <= text.length; length++) {
@@ -159,6 +160,42 @@ describe("splitBlocks", () => {
     const unwrapped = root.innerHTML.replace(/<\/?div[^>]*>/g, "");
     const squeeze = (html: string) => html.replace(/>\s+</g, "><");
     expect(squeeze(unwrapped)).toBe(squeeze(whole.innerHTML));
+  });
+
+  // Each answer's footnote ids are its own; the rest must match exactly.
+  const sameIds = (html: string) => html.replace(/md[a-zA-Z0-9_]*-user-content-/g, "user-content-");
+
+  it.each([
+    ["a fence opened and closed across pieces", "前言\n\n```js\nlet a = 1;\n\n// # 非标题\n```\n\n后记"],
+    ["a tilde fence holding backticks", "~~~\n```\n\n- 非列表\n~~~\n\n尾"],
+    ["a loose list with a nested item", "- 甲\n\n  续写\n- 乙\n  - 丙\n\n1. 一\n2. 二\n\n段"],
+    [
+      "a table grown row by row",
+      "说明\n\n| 位置 | 问题 |\n| :-- | --: |\n| 第 1 句 | 铺垫过长 |\n| 第 2 句 | 比喻重复 |\n\n尾",
+    ],
+    ["a footnote defined last", "正文[^注]。\n\n第二段\n\n[^注]: 注释的内容"],
+    [
+      "a link and an autolink split across pieces",
+      "见[官网](https://example.org/a_b) 与 https://example.org/x 及 www.example.com 。",
+    ],
+    ["emphasis closed by a later piece", "这一段的**节奏**偏慢，~~删去~~多余的“形容词”**加粗**完"],
+    [
+      "a heading, a quote and a hard break",
+      "## 第 1 处\n\n> 注意：通读一遍\n> 第二行\n\n行尾两个空格  \n下一行",
+    ],
+  ])("streamed in pieces, %s is drawn at every step as its text drawn whole", (_case, text) => {
+    for (const size of [1, 4]) {
+      const { container, rerender, unmount } = render(<Markdown content="" />);
+      for (let end = size; end < text.length + size; end += size) {
+        const prefix = text.slice(0, end);
+        rerender(<Markdown content={prefix} />);
+        const streamed = container.querySelector(".md-content")!.innerHTML;
+        expect(sameIds(streamed), `${size}-character pieces, at ${end}`).toBe(
+          sameIds(draw(prefix).innerHTML),
+        );
+      }
+      unmount();
+    }
   });
 
   it("a streamed text ends drawn as the whole text is", () => {

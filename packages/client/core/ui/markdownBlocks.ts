@@ -31,26 +31,29 @@ export function splitText(text: string): BlockSplit {
 }
 
 // The split of `text` given the split of an earlier state of it: when the
-// text grew at its end, only the last block is cut again; the finished blocks
+// text grew at its end, only its last two blocks are cut again; the others
 // are the same strings as before.
 export function splitGrown(previous: BlockSplit, text: string): BlockSplit {
   if (text === previous.text) return previous;
   if (!text.startsWith(previous.text)) return splitText(text);
   if (previous.whole) return { text, blocks: [text], lastStart: 0, whole: true };
-  // A definition the text did not hold before ends in what was added; its
-  // label holds no "]", so it opens after the last "]" the text already had.
-  const lastBracket = previous.text.lastIndexOf("]", previous.text.length - 2);
-  const opening = text.indexOf("[", lastBracket + 1);
-  if (opening >= 0 && DEFINITION.test(text.slice(text.lastIndexOf("\n", opening) + 1))) {
-    return splitText(text);
+  // A definition the text did not hold before ends in what was added: its
+  // closing "]:" reaches past the old end. Looking only there keeps a long
+  // answer from being searched whole on every streamed piece.
+  if (text.includes("]:", previous.text.length - 1) && DEFINITION.test(text)) {
+    return { text, blocks: [text], lastStart: 0, whole: true };
   }
-  // A cut leaves no fence open and no list, so cutting may start afresh at
-  // the last block.
-  const tail = cutLines(text.slice(previous.lastStart));
+  // A cut leaves no fence open and no list, so cutting may start afresh at a
+  // block's start. Not at the last one: the cut before it was made on its
+  // first line, which may have changed meaning as it grew ("1" is text, "1."
+  // continues a list). The block before that one has a finished first line.
+  const kept = Math.max(previous.blocks.length - 2, 0);
+  const from = kept === 0 ? 0 : previous.lastStart - previous.blocks[kept].length - 1;
+  const tail = cutLines(text.slice(from));
   return {
     text,
-    blocks: previous.blocks.slice(0, -1).concat(tail.blocks),
-    lastStart: previous.lastStart + tail.lastStart,
+    blocks: previous.blocks.slice(0, kept).concat(tail.blocks),
+    lastStart: from + tail.lastStart,
     whole: false,
   };
 }

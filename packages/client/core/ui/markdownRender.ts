@@ -15,14 +15,18 @@ import { visit } from "unist-util-visit";
 // the cost of drawing an answer block by block.
 const processor = unified().use(remarkParse).use(remarkGfm).use(remarkRehype, { allowDangerousHtml: true });
 
-function makeSafe(tree: Root): void {
+// One walk over the tree: raw HTML becomes text, addresses are filtered and
+// footnote ids made this answer's own.
+function makeSafe(tree: Root, idPrefix: string): void {
   visit(tree, (node: Nodes, index, parent) => {
     // Raw HTML of the text is shown as the text it is.
     if (node.type === "raw" && parent && typeof index === "number") {
       parent.children[index] = { type: "text", value: node.value };
       return index;
     }
-    if (node.type === "element") filterAddresses(node);
+    if (node.type !== "element") return undefined;
+    filterAddresses(node);
+    if (idPrefix) ownIds(node, idPrefix);
     return undefined;
   });
 }
@@ -41,20 +45,17 @@ function filterAddresses(element: Element): void {
 // answer; `idPrefix` makes them, and the links to them, this answer's own.
 const CLOBBERED = "user-content-";
 
-function ownIds(tree: Root, idPrefix: string): void {
-  visit(tree, "element", (element: Element) => {
-    const { id, href } = element.properties;
-    if (typeof id === "string" && id.startsWith(CLOBBERED)) element.properties.id = idPrefix + id;
-    if (typeof href === "string" && href.startsWith(`#${CLOBBERED}`)) {
-      element.properties.href = `#${idPrefix}${href.slice(1)}`;
-    }
-  });
+function ownIds(element: Element, idPrefix: string): void {
+  const { id, href } = element.properties;
+  if (typeof id === "string" && id.startsWith(CLOBBERED)) element.properties.id = idPrefix + id;
+  if (typeof href === "string" && href.startsWith(`#${CLOBBERED}`)) {
+    element.properties.href = `#${idPrefix}${href.slice(1)}`;
+  }
 }
 
 export function renderMarkdownBlock(text: string, components: Components, idPrefix = ""): ReactElement {
   const tree = processor.runSync(processor.parse(text)) as Root;
-  makeSafe(tree);
-  if (idPrefix) ownIds(tree, idPrefix);
+  makeSafe(tree, idPrefix);
   return toJsxRuntime(tree, {
     Fragment,
     jsx,

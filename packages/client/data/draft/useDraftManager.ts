@@ -1,12 +1,14 @@
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useState, useSyncExternalStore } from "react";
 import { useStore } from "zustand";
+import { useShallow } from "zustand/react/shallow";
 import { t } from "../../core/i18n/t";
 import { AttachmentStore } from "../stores/AttachmentStore";
 import { ChapterStore } from "../stores/ChapterStore";
 import { ParagraphDraftStore, chapterDraftsHeld } from "../stores/ParagraphDraftStore";
 import { ParagraphStore } from "../stores/ParagraphStore";
 import type { Template } from "../types";
-import { DraftManager } from "./DraftManager";
+import { DraftManager, type DraftManagerState } from "./DraftManager";
+import { shownContent } from "./shownContent";
 import { targetVersions, type DraftView } from "./target";
 import { buildAttachmentBlock, buildFullText, buildReviewContext, chapterText } from "./texts";
 
@@ -28,7 +30,11 @@ export function useDraftManager(docId: string, template: Template | null, view: 
     });
   }, [manager, docId, template, selection, editingAttachmentId, viewingChapterId, viewingFullText]);
 
-  const state = useStore(manager.store);
+  // Everything but the text follows the manager at once; the text as typed
+  // reaches the page after the key is painted (see shownContent).
+  const [shown] = useState(() => shownContent(manager.store));
+  const content = useSyncExternalStore(shown.subscribe, shown.get);
+  const state = { ...useStore(manager.store, useShallow(withoutContent)), content };
   const chapters = useStore(ChapterStore, (s) => s.chapters);
   const paragraphsByChapter = useStore(ParagraphStore, (s) => s.paragraphsByChapter);
   const draftsByParagraph = useStore(ParagraphDraftStore, (s) => s.draftsByParagraph);
@@ -127,4 +133,11 @@ export function useDraftManager(docId: string, template: Template | null, view: 
     handleDraftsDelete: manager.handleDraftsDelete,
     handleChange: manager.handleChange,
   };
+}
+
+function withoutContent({
+  content: _content,
+  ...rest
+}: DraftManagerState): Omit<DraftManagerState, "content"> {
+  return rest;
 }

@@ -1,4 +1,4 @@
-import { useEffect, useRef, type RefObject } from "react";
+import { useCallback, useEffect, useRef, type RefObject } from "react";
 
 export const STICK_DISTANCE = 10;
 const FIND_RETRY_MS = 300;
@@ -64,8 +64,18 @@ export function useStickToBottom(endMarker: RefObject<HTMLElement | null>, stick
     };
   }, [endMarker, stick]);
 
-  return function scrollToBottom() {
-    const element = container.current;
-    if (element) element.scrollTop = element.scrollHeight;
-  };
+  // Scrolled once per frame, just before it is painted: reading the height
+  // lays the page out, which a streamed answer would otherwise pay for every
+  // piece, and the page around it for every render.
+  const frame = useRef(0);
+  useEffect(() => () => cancelAnimationFrame(frame.current), []);
+  return useCallback(() => {
+    if (frame.current) return;
+    frame.current = requestAnimationFrame(() => {
+      frame.current = 0;
+      // The writer may have scrolled away since it was asked for.
+      const element = container.current;
+      if (element && stick.current) element.scrollTop = element.scrollHeight;
+    });
+  }, [stick]);
 }
