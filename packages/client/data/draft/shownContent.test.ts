@@ -8,6 +8,7 @@ const SAVED: DraftManagerState = {
   dirty: false,
   saving: false,
   booting: false,
+  textsLoading: false,
   contentLoading: false,
   versionsFailed: false,
 };
