@@ -7,6 +7,7 @@ namespace lectorin {
 namespace {
 
 constexpr const char* kPrefix = "[journey] ";
+constexpr double kExitGraceSeconds = 5;
 
 }  // namespace
 
@@ -22,8 +23,9 @@ PageJourney follow_page(ShellProcess& shell, const std::map<std::string, WaitHan
   for (;;) {
     std::optional<std::string> line = shell.read_line(quiet_seconds);
     if (!line) {
-      // The shell's output may end once the test has ended the page itself.
-      if (!page_gone || shell.wait_for_exit(0) == std::nullopt) {
+      // The shell's output may end once the test has ended the page itself;
+      // a killed shell's pipe closes a moment before its end can be reaped.
+      if (!page_gone || shell.wait_for_exit(kExitGraceSeconds) == std::nullopt) {
         journey.failure = "the page went quiet; shell stderr:\n" + shell.standard_error();
       }
       return journey;
