@@ -242,6 +242,11 @@ int run() {
   // with the unsaved text, the remembered port) is the writer's alone.
   ::umask(077);
   g_set_prgname("lectorin");  // the window class, as the desktop entry names it
+  // The page is drawn without the GPU (see main_window.cpp) and nothing of the
+  // shell's own draws with OpenGL, so the display is opened without probing
+  // OpenGL: that probe starts a driver (about 0.3 s with a software one)
+  // before the server can be started. A GDK_GL of the writer's own is kept.
+  g_setenv("GDK_GL", "disable", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fputs("[lectorin] 无法构建应用程序上下文：无法连接图形显示（DISPLAY 或 WAYLAND_DISPLAY）\n", stderr);
     return 101;
